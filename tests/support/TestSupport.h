@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vt2::test {
+
+// A fresh directory under the system's temporary folder, removed with everything
+// in it when the object goes out of scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Changes the working directory for the lifetime of the object.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const std::filesystem::path& dir);
+    ~ScopedCwd();
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+void WriteFile(const std::string& path, const std::string& text);
+std::vector<uint8_t> ReadFile(const std::string& path);
+
+// Deterministic pseudo-random bytes for fixtures.
+std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed);
+
+// Where the build keeps programs (slbtool, vt2hubd, ...) and generated data.
+std::string BinDir();
+std::string BuildDir();
+std::string SourceDir();
+
+// Runs a program (argv[0] is a path) without a shell and returns its exit
+// status (-1 if it could not be started or did not exit normally).
+// Standard output and error are captured into *output when given.
+int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+} // namespace vt2::test
