@@ -224,6 +224,9 @@ public:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // The frame is scaled here and only changed rectangles are sent: the
+        // plain window framebuffer does that without loading a GL driver.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             *error = std::string("Cannot open the display: ") + SDL_GetError();
             return false;
@@ -379,10 +382,11 @@ protected:
     }
 
     void Pump() override {
+        // One pump, then take what it queued (SDL_PollEvent would pump again each time).
         SDL_PumpEvents();
         std::vector<SDL_Event> events;
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
             events.push_back(event);
         }
         for (size_t i = 0; i < events.size(); ++i) {

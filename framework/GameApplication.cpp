@@ -592,6 +592,7 @@ void GameApplication::FrameStep() {
         update.Union(m_previousOverlay);
         m_previousOverlay = m_overlay;
     }
+    m_paintedLastFrame = !update.IsEmpty();
     m_display->Present(*m_offscreen, update);
     m_overlay.Clear();
     m_inFrame = false;
@@ -857,7 +858,7 @@ void GameApplication::WaitForWork() {
         return;
     }
     const uint32_t now = GetTickCount();
-    int timeout = kIdleWaitMs;
+    int timeout = m_paintedLastFrame ? kActiveWaitMs : kIdleWaitMs;
     if (!m_dirty.IsEmpty()) {
         // Something is waiting to be painted: paint it, but not faster than
         // the frame cap allows.

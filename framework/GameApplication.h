@@ -10,8 +10,9 @@
 //
 // The loop never spins: between frames it waits for input, for the
 // descriptors a subclass adds (AppendWaitDescriptors; the hub's sockets) or
-// for the next tick, at most kIdleWaitMs. Ticks still carry the milliseconds
-// that really passed.
+// for the next tick: at most kActiveWaitMs while the screen changes and
+// kIdleWaitMs when it does not. Ticks still carry the milliseconds that really
+// passed.
 
 #include "device/Display.h"
 #include "device/InputScript.h"
@@ -52,7 +53,10 @@ public:
     static constexpr uint32_t kNoPointerTracking = 1u << 4;
 
     // Longest wait between two loop passes when nothing happens.
-    static constexpr int kIdleWaitMs = 20;
+    static constexpr int kIdleWaitMs = 50;
+    // The wait after a frame that painted something: whatever is moving on
+    // screen gets its next tick soon.
+    static constexpr int kActiveWaitMs = 16;
     // Shortest time between two painted frames while something keeps changing.
     static constexpr int kMinFrameMs = 10;
     // The inactive wait's pause between ticks.
@@ -207,6 +211,7 @@ private:
     bool m_initialised = false;
     bool m_windowGone = false;
     bool m_appActive = true;
+    bool m_paintedLastFrame = false;
 
     // The software pointer stays on the off-screen surface until something
     // repaints under it or it moves; its square is repainted only then.
