@@ -94,6 +94,14 @@ InputScript InputScript::Parse(std::string_view text, std::vector<std::string>* 
         std::string_view line = text.substr(0, eol);
         text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
         ++lineNumber;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        // The text of "type" keeps its spaces, trailing ones included.
+        std::string_view raw = line;
+        while (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) {
+            raw.remove_prefix(1);
+        }
         line = Trim(line);
         if (line.empty() || line.front() == '#') {
             continue;
@@ -131,7 +139,7 @@ InputScript InputScript::Parse(std::string_view text, std::vector<std::string>* 
         } else if (word == "type") {
             command.op = Op::Type;
             // Everything after the single separator, spaces included.
-            const std::string_view afterWord = line.substr(4);
+            const std::string_view afterWord = raw.substr(4);
             command.text = std::string(afterWord.empty() ? afterWord : afterWord.substr(1));
             if (command.text.empty()) {
                 ok = false;

@@ -53,11 +53,19 @@ public:
     }
 };
 
+class TestGadget;
+TestGadget* g_focused = nullptr; // the tile drawn with the focus frame
+
 // A coloured tile that logs every event it gets and shows the last one, and
 // the text typed into it while it has the focus.
 class TestGadget : public Gadget {
 public:
     TestGadget(const char* name, Colour colour) : Gadget(name), m_colour(colour) {}
+    ~TestGadget() override {
+        if (g_focused == this) {
+            g_focused = nullptr;
+        }
+    }
 
     void Draw(const Rect&) override {
         const Rect all{0, 0, Width(), Height()};
@@ -80,6 +88,10 @@ public:
         m_pressed = true;
         if (Focus()) {
             App()->Log(std::string(Name()) + " focus");
+            if (g_focused != nullptr && g_focused != this) {
+                g_focused->Invalidate(true); // its focus frame goes
+            }
+            g_focused = this;
         }
         MouseDownMemo memo(this, buttons, x, y);
         ReportToParent(memo);
