@@ -2,8 +2,10 @@
 //
 //   gallery [/W | /F] [/Q] [/LOG=FILE]
 //
-// Runs in a window by default (/F: full screen). VT2_VIDEO=headless runs it
-// without a display, VT2_SCRIPT=FILE drives it with scripted input.
+// Runs in a window by default (/F: full screen). /LOG names the event log
+// (standard output without it); like every option value it cannot contain a
+// "/", so it names a file in the working directory. VT2_VIDEO=headless runs
+// it without a display, VT2_SCRIPT=FILE drives it with scripted input.
 
 #include "Gallery.h"
 
