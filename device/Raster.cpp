@@ -242,7 +242,7 @@ void Blit(const Surface& src, const Rect& source, int x, int y, bool keyed, uint
         CopyRect(src, {sx, sy, sx + d.Width(), sy + d.Height()}, target, d.left, d.top);
         return;
     }
-    const bool same = src.Format() == target.Format();
+    const bool same = SamePixelMeaning(src, target);
     uint32_t lookup[Palette::kSize] = {};
     if (!same && src.Format() == PixelFormat::Indexed8) {
         for (int i = 0; i < Palette::kSize; ++i) {

@@ -35,6 +35,14 @@ bool ClipCopy(const Surface& src, Rect& srcArea, const Surface& dst, int& x, int
 
 } // namespace
 
+bool SamePixelMeaning(const Surface& a, const Surface& b) {
+    if (a.Format() != b.Format()) {
+        return false;
+    }
+    return a.Format() == PixelFormat::Rgb565 || a.GetPalette() == b.GetPalette() ||
+           *a.GetPalette() == *b.GetPalette();
+}
+
 Surface::Surface(int width, int height, PixelFormat format)
     : m_width(width), m_height(height), m_format(format),
       m_pitch(static_cast<size_t>(width) * static_cast<size_t>(BytesPerPixel(format))) {
@@ -127,7 +135,7 @@ void CopyRect(const Surface& src, const Rect& srcArea, Surface& dst, int x, int 
     const int rows = s.Height();
     const PixelFormat sf = src.Format();
     const PixelFormat df = dst.Format();
-    if (sf == df) {
+    if (sf == df && SamePixelMeaning(src, dst)) {
         const size_t bpp = static_cast<size_t>(BytesPerPixel(sf));
         const size_t bytes = static_cast<size_t>(width) * bpp;
         // Copying within one surface may overlap: go bottom-up when moving down.
@@ -136,6 +144,20 @@ void CopyRect(const Surface& src, const Rect& srcArea, Surface& dst, int x, int 
             const int row = backwards ? rows - 1 - i : i;
             std::memmove(dst.Row(y + row) + static_cast<size_t>(x) * bpp,
                          src.Row(s.top + row) + static_cast<size_t>(s.left) * bpp, bytes);
+        }
+        return;
+    }
+    if (sf == PixelFormat::Indexed8 && df == PixelFormat::Indexed8) {
+        uint8_t lookup[Palette::kSize];
+        for (int i = 0; i < Palette::kSize; ++i) {
+            lookup[i] = dst.GetPalette()->NearestFast(src.GetPalette()->Entry(i));
+        }
+        for (int row = 0; row < rows; ++row) {
+            const uint8_t* in = src.Row(s.top + row) + s.left;
+            uint8_t* out = dst.Row(y + row) + x;
+            for (int i = 0; i < width; ++i) {
+                out[i] = lookup[in[i]];
+            }
         }
         return;
     }

@@ -104,9 +104,13 @@ private:
     std::unique_ptr<Surface> m_pixels;
 };
 
+// True when a raw pixel value means the same colour on both surfaces (same
+// format, and for indexed ones the same palette entries).
+bool SamePixelMeaning(const Surface& a, const Surface& b);
+
 // Copies srcArea of src to (x, y) of dst, clipped to both surfaces. Pixels are
-// converted when the formats differ; indices are copied as they are between
-// indexed surfaces.
+// converted when they mean different colours (different formats, or indexed
+// surfaces with different palettes).
 void CopyRect(const Surface& src, const Rect& srcArea, Surface& dst, int x, int y);
 
 // Scales srcArea of src onto dstArea of dst (nearest pixel), clipped to dst.
