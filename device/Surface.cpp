@@ -126,6 +126,15 @@ std::unique_ptr<Bitmap> Bitmap::FromSurface(const Surface& source, const Rect& a
     return std::unique_ptr<Bitmap>(new Bitmap(std::move(pixels)));
 }
 
+std::unique_ptr<Bitmap> Bitmap::Adopt(std::unique_ptr<Surface> source) {
+    if (!source) {
+        return nullptr;
+    }
+    // The bitmap must not stay the drawing target in its surface's name.
+    device::Forget(source.get());
+    return std::unique_ptr<Bitmap>(new Bitmap(std::move(source)));
+}
+
 void CopyRect(const Surface& src, const Rect& srcArea, Surface& dst, int x, int y) {
     Rect s = srcArea;
     if (!ClipCopy(src, s, dst, x, y)) {

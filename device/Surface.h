@@ -93,6 +93,8 @@ public:
     // A copy of a region of a surface (clipped to it), in the surface's format
     // and with its palette. Null when the region is empty or memory runs out.
     static std::unique_ptr<Bitmap> FromSurface(const Surface& source, const Rect& area);
+    // A bitmap made of a whole surface without copying it; null for a null surface.
+    static std::unique_ptr<Bitmap> Adopt(std::unique_ptr<Surface> source);
 
     int Width() const { return m_pixels->Width(); }
     int Height() const { return m_pixels->Height(); }

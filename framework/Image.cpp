@@ -76,7 +76,7 @@ public:
         if (!surface || !DrawInto(*surface, name, 0, 0, keepPalette)) {
             return nullptr;
         }
-        return Bitmap::FromSurface(*surface, surface->Bounds());
+        return Bitmap::Adopt(std::move(surface));
     }
 
     bool DrawInto(Surface& surface, const std::string& name, int x, int y, bool keepPalette) override {
@@ -152,10 +152,7 @@ std::shared_ptr<CachedPicture> Acquire(const std::string& name, bool asSurface) 
     if (asSurface) {
         entry->surface = std::move(surface);
     } else {
-        entry->bitmap = Bitmap::FromSurface(*surface, surface->Bounds());
-        if (!entry->bitmap) {
-            FatalError("Out of memory");
-        }
+        entry->bitmap = Bitmap::Adopt(std::move(surface));
     }
     cache[name] = entry;
     return entry;
