@@ -43,7 +43,7 @@ bool SamePixelMeaning(const Surface& a, const Surface& b) {
            *a.GetPalette() == *b.GetPalette();
 }
 
-Surface::Surface(int width, int height, PixelFormat format)
+Surface::Surface(Key, int width, int height, PixelFormat format)
     : m_width(width), m_height(height), m_format(format),
       m_pitch(static_cast<size_t>(width) * static_cast<size_t>(BytesPerPixel(format))) {
     // Indexed rows of odd width are padded to a whole 16-bit unit.
@@ -60,7 +60,7 @@ std::unique_ptr<Surface> Surface::Create(int width, int height, PixelFormat form
         return nullptr;
     }
     try {
-        std::unique_ptr<Surface> surface(new Surface(width, height, format));
+        auto surface = std::make_unique<Surface>(Key{}, width, height, format);
         surface->m_pixels.assign(surface->m_pitch / 2 * static_cast<size_t>(height), 0);
         if (format == PixelFormat::Indexed8) {
             surface->m_palette = palette ? std::move(palette) : std::make_shared<Palette>();
@@ -123,7 +123,7 @@ std::unique_ptr<Bitmap> Bitmap::FromSurface(const Surface& source, const Rect& a
         return nullptr;
     }
     CopyRect(source, clipped, *pixels, 0, 0);
-    return std::unique_ptr<Bitmap>(new Bitmap(std::move(pixels)));
+    return std::make_unique<Bitmap>(Key{}, std::move(pixels));
 }
 
 std::unique_ptr<Bitmap> Bitmap::Adopt(std::unique_ptr<Surface> source) {
@@ -132,7 +132,7 @@ std::unique_ptr<Bitmap> Bitmap::Adopt(std::unique_ptr<Surface> source) {
     }
     // The bitmap must not stay the drawing target in its surface's name.
     device::Forget(source.get());
-    return std::unique_ptr<Bitmap>(new Bitmap(std::move(source)));
+    return std::make_unique<Bitmap>(Key{}, std::move(source));
 }
 
 void CopyRect(const Surface& src, const Rect& srcArea, Surface& dst, int x, int y) {

@@ -75,9 +75,14 @@ public:
     // Replaces the palette of an indexed surface (the indices stay as they are).
     void SetPalette(std::shared_ptr<Palette> palette);
 
-private:
-    Surface(int width, int height, PixelFormat format);
+    // Surfaces are made by Create; the key keeps the constructor its own.
+    class Key {
+        friend class Surface;
+        Key() = default;
+    };
+    Surface(Key, int width, int height, PixelFormat format);
 
+private:
     int m_width = 0;
     int m_height = 0;
     PixelFormat m_format = PixelFormat::Rgb565;
@@ -101,8 +106,13 @@ public:
     PixelFormat Format() const { return m_pixels->Format(); }
     const Surface& Pixels() const { return *m_pixels; }
 
+    class Key {
+        friend class Bitmap;
+        Key() = default;
+    };
+    Bitmap(Key, std::unique_ptr<Surface> pixels) : m_pixels(std::move(pixels)) {}
+
 private:
-    explicit Bitmap(std::unique_ptr<Surface> pixels) : m_pixels(std::move(pixels)) {}
     std::unique_ptr<Surface> m_pixels;
 };
 

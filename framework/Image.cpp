@@ -184,7 +184,7 @@ std::unique_ptr<ImageLoader> SetImageLoader(const std::string& extension,
     return previous;
 }
 
-Image::Image(std::string_view name, bool asSurface) : m_name(name), m_asSurface(asSurface) {}
+Image::Image(Key, std::string_view name, bool asSurface) : m_name(name), m_asSurface(asSurface) {}
 
 Image::~Image() = default;
 
@@ -208,7 +208,7 @@ Surface* Image::GetSurface() {
 }
 
 std::unique_ptr<Image> LoadImage(std::string_view name, bool asSurface) {
-    std::unique_ptr<Image> image(new Image(name, asSurface));
+    auto image = std::make_unique<Image>(Image::Key{}, name, asSurface);
     std::shared_ptr<CachedPicture> picture = Acquire(image->m_name, asSurface);
     if (!picture) {
         return nullptr;

@@ -63,9 +63,15 @@ public:
     const Bitmap* GetBitmap();
     Surface* GetSurface();
 
+    // Images come from LoadImage; the key keeps the constructor its own.
+    class Key {
+        friend std::unique_ptr<Image> LoadImage(std::string_view name, bool asSurface);
+        Key() = default;
+    };
+    Image(Key, std::string_view name, bool asSurface);
+
 private:
     friend std::unique_ptr<Image> LoadImage(std::string_view name, bool asSurface);
-    Image(std::string_view name, bool asSurface);
     std::shared_ptr<CachedPicture> Picture();
 
     std::string m_name;

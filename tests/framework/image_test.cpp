@@ -162,6 +162,14 @@ TEST_F(ImageTest, OnlyExactJpgAndBmpExtensionsHaveLoaders) {
     EXPECT_EQ(FindImageLoader("a.jpg.png"), nullptr);
     EXPECT_EQ(FindImageLoader("KEY.BMP"), nullptr);
     EXPECT_EQ(CachedImageCount(), 0u);
+
+    // A loader also hands out a bitmap of its own, outside the cache.
+    auto bitmap = FindImageLoader("key.bmp")->LoadBitmap("key.bmp", true);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), 4);
+    EXPECT_EQ(bitmap->Pixels().GetPixel(1, 0), ToRgb565(kRed));
+    EXPECT_EQ(FindImageLoader("x.jpg")->LoadBitmap("key.bmp", true), nullptr) << "not a JPEG";
+    EXPECT_EQ(CachedImageCount(), 0u);
 }
 
 TEST_F(ImageTest, DamagedPicturesAreRefusedAndOnlyMemoryFailureIsFatal) {
