@@ -215,6 +215,18 @@ TEST_F(CodecTest, JpegsDecodeCloseToImageMagick) {
             }
         }
         EXPECT_EQ(far, 0);
+
+        // Placed partly outside a surface, the picture is clipped, pixel for pixel the same.
+        auto shifted = Surface::Create(kWidth, kHeight, PixelFormat::Rgb565);
+        ASSERT_TRUE(DecodeJpeg(bytes, *shifted, -3, 2));
+        int moved = 0;
+        for (int y = 2; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth - 3; ++x) {
+                moved += shifted->GetPixel(x, y) != s->GetPixel(x + 3, y - 2) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(moved, 0);
+        EXPECT_EQ(shifted->GetPixel(0, 1), 0u);
     }
 }
 
