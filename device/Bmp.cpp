@@ -18,7 +18,12 @@ namespace {
 
 constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiRle8 = 1;
+constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
+// Run-length pictures claiming more pixels per byte of data than this are
+// refused (a maximal run gives 127.5 pixels a byte at 8 bits, 255 at 4).
+constexpr uint64_t kMaxRlePixelsPerByte = 256;
 constexpr uint32_t kBiAlphaBitfields = 6;
 
 uint16_t Le16(const uint8_t* p) {
@@ -58,6 +63,7 @@ struct Header {
     int height = 0;
     bool topDown = false;
     int bitsPerPixel = 0;
+    bool runLength = false;
     uint64_t pixelOffset = 0;
     uint64_t stride = 0;
     Channel red, green, blue;
@@ -113,8 +119,12 @@ bool ParseHeader(ByteSource& src, Header& h) {
     }
     uint64_t tablesStart = kFileHeaderSize + infoSize;
     const bool bitfields = compression == kBiBitfields || compression == kBiAlphaBitfields;
-    if (compression != kBiRgb && !(bitfields && (bpp == 16 || bpp == 32))) {
-        return false; // run-length and embedded JPEG/PNG pictures are not taken
+    h.runLength = (compression == kBiRle8 && bpp == 8) || (compression == kBiRle4 && bpp == 4);
+    if (compression != kBiRgb && !h.runLength && !(bitfields && (bpp == 16 || bpp == 32))) {
+        return false; // embedded JPEG/PNG pictures and unknown codings are not taken
+    }
+    if (h.runLength && h.topDown) {
+        return false; // run-length pictures are always stored bottom-up
     }
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (bpp == 32) {
@@ -164,11 +174,15 @@ bool ParseHeader(ByteSource& src, Header& h) {
         }
     }
     h.stride = (static_cast<uint64_t>(h.width) * static_cast<uint64_t>(bpp) + 31) / 32 * 4;
-    if (h.pixelOffset < tablesStart || h.pixelOffset > src.Size() ||
-        h.stride * static_cast<uint64_t>(h.height) > src.Size() - h.pixelOffset) {
+    if (h.pixelOffset < tablesStart || h.pixelOffset > src.Size()) {
         return false;
     }
-    return true;
+    const uint64_t pixelBytes = src.Size() - h.pixelOffset;
+    if (h.runLength) {
+        return pixelBytes >= 2 && static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height) <=
+                                      pixelBytes * kMaxRlePixelsPerByte;
+    }
+    return h.stride * static_cast<uint64_t>(h.height) <= pixelBytes;
 }
 
 bool Info(ByteSource& src, ImageInfo* info) {
@@ -181,6 +195,98 @@ bool Info(ByteSource& src, ImageInfo* info) {
         info->height = h.height;
         info->bitsPerPixel = h.bitsPerPixel;
         info->indexed = h.bitsPerPixel <= 8;
+    }
+    return true;
+}
+
+// Reads a byte stream from one position on, a block at a time.
+class StreamReader {
+public:
+    StreamReader(ByteSource& src, uint64_t pos) : m_src(src), m_pos(pos) {}
+    bool Next(uint8_t& byte) {
+        if (m_at == m_have) {
+            const uint64_t left = m_src.Size() - m_pos;
+            m_have = static_cast<size_t>(std::min<uint64_t>(left, sizeof m_buffer));
+            m_at = 0;
+            if (m_have == 0 || !m_src.ReadAt(m_pos, m_buffer, m_have)) {
+                m_have = 0;
+                return false;
+            }
+            m_pos += m_have;
+        }
+        byte = m_buffer[m_at++];
+        return true;
+    }
+
+private:
+    ByteSource& m_src;
+    uint64_t m_pos;
+    uint8_t m_buffer[4096];
+    size_t m_have = 0;
+    size_t m_at = 0;
+};
+
+// Run-length coded 8- or 4-bit pictures (bottom-up). Pixels the coding skips
+// show palette entry 0. False when the data ends before the picture does.
+bool DecodeRunLength(ByteSource& src, const Header& h, const uint32_t* lookup, Surface& dst, int x, int y) {
+    const bool four = h.bitsPerPixel == 4;
+    for (int row = 0; row < h.height; ++row) {
+        for (int col = 0; col < h.width; ++col) {
+            dst.SetPixel(x + col, y + row, lookup[0]);
+        }
+    }
+    StreamReader in(src, h.pixelOffset);
+    int col = 0;
+    int line = 0; // counted from the bottom
+    auto put = [&](uint8_t index) {
+        if (col < h.width && line < h.height) {
+            dst.SetPixel(x + col, y + h.height - 1 - line, lookup[index]);
+        }
+        ++col;
+    };
+    uint8_t count = 0, value = 0;
+    while (line < h.height) {
+        if (!in.Next(count) || !in.Next(value)) {
+            return false;
+        }
+        if (count > 0) {
+            for (int i = 0; i < count && col < h.width; ++i) {
+                put(four ? ((i & 1) == 0 ? value >> 4 : value & 15) : value);
+            }
+            continue;
+        }
+        if (value == 0) { // end of line
+            col = 0;
+            ++line;
+        } else if (value == 1) { // end of picture
+            return true;
+        } else if (value == 2) { // move right and up
+            uint8_t dx = 0, dy = 0;
+            if (!in.Next(dx) || !in.Next(dy)) {
+                return false;
+            }
+            col += dx;
+            line += dy;
+        } else { // `value` literal pixels, padded to a 16-bit boundary
+            const int bytes = four ? (value + 1) / 2 : value;
+            uint8_t b = 0;
+            for (int i = 0; i < bytes; ++i) {
+                if (!in.Next(b)) {
+                    return false;
+                }
+                if (four) {
+                    put(b >> 4);
+                    if (2 * i + 1 < value) {
+                        put(b & 15);
+                    }
+                } else {
+                    put(b);
+                }
+            }
+            if ((bytes & 1) != 0 && !in.Next(b)) {
+                return false;
+            }
+        }
     }
     return true;
 }
@@ -205,6 +311,9 @@ bool Decode(ByteSource& src, Surface& dst, int x, int y, bool keepPalette) {
         for (int i = 0; i < 256; ++i) {
             lookup[i] = dst.PixelValueFast(i < h.paletteCount ? h.palette[i] : Colour{});
         }
+    }
+    if (h.runLength) {
+        return DecodeRunLength(src, h, lookup, dst, x, y);
     }
     const bool raw565 = bpp == 16 && dst.Format() == PixelFormat::Rgb565 && h.red.mask == 0xF800 &&
                         h.green.mask == 0x07E0 && h.blue.mask == 0x001F;

@@ -44,7 +44,8 @@ bool DecodeJpeg(std::FILE* file, uint64_t offset, uint32_t size, Surface& dst, i
 bool DecodeJpeg(std::span<const uint8_t> bytes, Surface& dst, int x, int y);
 
 // BMP: 1, 4 and 8 bits with a palette, 16 bits (555, or any masks with
-// BI_BITFIELDS), 24 and 32 bits; bottom-up and top-down; uncompressed only.
+// BI_BITFIELDS), 24 and 32 bits; bottom-up and top-down; run-length coded
+// 8- and 4-bit pictures.
 bool ReadBmpInfo(std::FILE* file, uint64_t offset, uint32_t size, ImageInfo* info);
 bool ReadBmpInfo(std::span<const uint8_t> bytes, ImageInfo* info);
 // As DecodeJpeg. With keepPalette, a palette picture decoded into an indexed

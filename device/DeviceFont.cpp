@@ -66,7 +66,7 @@ std::unique_ptr<DeviceFont> DeviceFont::Parse(std::span<const uint8_t> bytes) {
         return nullptr;
     }
     const uint8_t* h = bytes.data();
-    std::unique_ptr<DeviceFont> font(new DeviceFont);
+    auto font = std::make_unique<DeviceFont>(Key{});
     font->m_ascent = Le16s(h + 8);
     font->m_descent = Le16s(h + 10);
     font->m_leading = Le16s(h + 12);
@@ -148,7 +148,7 @@ std::unique_ptr<DeviceFont> DeviceFont::Build(int ascent, int descent, int leadi
         !InRange(leading, 0, kMaxMetric)) {
         return nullptr;
     }
-    std::unique_ptr<DeviceFont> font(new DeviceFont);
+    auto font = std::make_unique<DeviceFont>(Key{});
     font->m_ascent = ascent;
     font->m_descent = descent;
     font->m_leading = leading;

@@ -110,8 +110,14 @@ public:
     // True when the font has a glyph of its own for c.
     bool HasGlyph(unsigned char c) const;
 
+    // Only the loaders make fonts; the key keeps the constructor theirs.
+    class Key {
+        friend class DeviceFont;
+        Key() = default;
+    };
+    explicit DeviceFont(Key) {}
+
 private:
-    DeviceFont() = default;
     // Fills m_map; false when the default character has no glyph.
     bool Index();
 

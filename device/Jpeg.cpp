@@ -137,6 +137,24 @@ bool Acceptable(const jpeg_decompress_struct& cinfo, uint64_t size, ImageInfo* i
     return true;
 }
 
+// Converts decoded RGB pixels into a row of the surface. Kept out of Run:
+// a function that calls setjmp keeps its locals out of registers.
+__attribute__((noinline)) void StoreRow(const JSAMPLE* in, Surface& dst, int x, int y, int count) {
+    if (dst.Format() == PixelFormat::Rgb565) {
+        uint16_t* out = dst.Row16(y) + x;
+        for (int i = 0; i < count; ++i) {
+            out[i] = static_cast<uint16_t>((in[3 * i] >> 3) << 11 | (in[3 * i + 1] >> 2) << 5 |
+                                           (in[3 * i + 2] >> 3));
+        }
+    } else {
+        uint8_t* out = dst.Row(y) + x;
+        const Palette& palette = *dst.GetPalette();
+        for (int i = 0; i < count; ++i) {
+            out[i] = palette.NearestFast({in[3 * i], in[3 * i + 1], in[3 * i + 2]});
+        }
+    }
+}
+
 // Reads the header, and with dst set decodes into it. No C++ object with a
 // destructor lives in this frame, so the error jump skips nothing.
 bool Run(ByteSource& bytes, ImageInfo* info, Surface* dst, int x, int y) {
@@ -163,10 +181,21 @@ bool Run(ByteSource& bytes, ImageInfo* info, Surface* dst, int x, int y) {
         jpeg_destroy_decompress(&cinfo);
         return true;
     }
-    cinfo.out_color_space = JCS_EXT_RGB;
+    const int width = static_cast<int>(cinfo.image_width);
+    const int height = static_cast<int>(cinfo.image_height);
+    // A picture wholly inside an RGB565 surface is decoded straight into its
+    // rows (libjpeg packs 565 by truncation, as ToRgb565 does); otherwise
+    // through one RGB row that is converted and clipped.
+    const bool direct = dst->Format() == PixelFormat::Rgb565 && x >= 0 && y >= 0 &&
+                        x <= dst->Width() - width && y <= dst->Height() - height;
     cinfo.dct_method = JDCT_ISLOW;
+    if (direct) {
+        cinfo.out_color_space = JCS_RGB565;
+        cinfo.dither_mode = JDITHER_NONE;
+    } else {
+        cinfo.out_color_space = JCS_EXT_RGB;
+    }
     jpeg_start_decompress(&cinfo);
-    const int width = static_cast<int>(cinfo.output_width);
     JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
                                                 cinfo.output_width * 3, 1);
     // Columns of the picture that land on the surface.
@@ -174,27 +203,21 @@ bool Run(ByteSource& bytes, ImageInfo* info, Surface* dst, int x, int y) {
     const int last = std::min(width, dst->Width() - x); // exclusive
     while (cinfo.output_scanline < cinfo.output_height) {
         const int line = static_cast<int>(cinfo.output_scanline);
+        const int ty = y + line;
+        if (direct) {
+            JSAMPROW target = reinterpret_cast<JSAMPROW>(dst->Row16(ty) + x);
+            if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) {
+                break;
+            }
+            continue;
+        }
         if (jpeg_read_scanlines(&cinfo, row, 1) != 1) {
             break;
         }
-        const int ty = y + line;
         if (ty < 0 || ty >= dst->Height() || first >= last) {
             continue;
         }
-        const JSAMPLE* in = row[0] + first * 3;
-        const int count = last - first;
-        if (dst->Format() == PixelFormat::Rgb565) {
-            uint16_t* out = dst->Row16(ty) + (x + first);
-            for (int i = 0; i < count; ++i, in += 3) {
-                out[i] = static_cast<uint16_t>((in[0] >> 3) << 11 | (in[1] >> 2) << 5 | (in[2] >> 3));
-            }
-        } else {
-            uint8_t* out = dst->Row(ty) + (x + first);
-            const Palette& palette = *dst->GetPalette();
-            for (int i = 0; i < count; ++i, in += 3) {
-                out[i] = palette.NearestFast({in[0], in[1], in[2]});
-            }
-        }
+        StoreRow(row[0] + first * 3, *dst, x + first, ty, last - first);
     }
     const bool complete = cinfo.output_scanline == cinfo.output_height;
     if (complete) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace vt2::device {
@@ -68,8 +69,14 @@ void Span(const Rect& box, int64_t y, int64_t x0, int64_t x1, uint32_t pixel) {
 }
 
 void FillBox(const Rect& r, uint32_t pixel) {
-    for (int y = r.top; y < r.bottom; ++y) {
-        RawSpan(*g_state.target, y, r.left, r.right, pixel);
+    Surface& s = *g_state.target;
+    RawSpan(s, r.top, r.left, r.right, pixel);
+    // Every further row is a copy of the first, which memcpy does fastest.
+    const size_t bpp = static_cast<size_t>(BytesPerPixel(s.Format()));
+    const uint8_t* first = s.Row(r.top) + static_cast<size_t>(r.left) * bpp;
+    const size_t bytes = static_cast<size_t>(r.Width()) * bpp;
+    for (int y = r.top + 1; y < r.bottom; ++y) {
+        std::memcpy(s.Row(y) + static_cast<size_t>(r.left) * bpp, first, bytes);
     }
 }
 
@@ -242,7 +249,7 @@ void Blit(const Surface& src, const Rect& source, int x, int y, bool keyed, uint
         CopyRect(src, {sx, sy, sx + d.Width(), sy + d.Height()}, target, d.left, d.top);
         return;
     }
-    const bool same = src.Format() == target.Format();
+    const bool same = SamePixelMeaning(src, target);
     uint32_t lookup[Palette::kSize] = {};
     if (!same && src.Format() == PixelFormat::Indexed8) {
         for (int i = 0; i < Palette::kSize; ++i) {
@@ -464,8 +471,8 @@ void DrawString(int x, int y, std::string_view text) {
     const int64_t top = ToTargetY(y);
     for (char ch : text) {
         const FontGlyph& glyph = font->Glyph(static_cast<unsigned char>(ch));
-        if (pen >= box.right) {
-            break;
+        if (pen - DeviceFont::kMaxMetric >= box.right) {
+            break; // no later glyph can reach back into the box
         }
         DrawGlyph(*font, glyph, pen + glyph.left, top + glyph.top, box, pixel);
         pen += glyph.advance;

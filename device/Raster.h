@@ -87,7 +87,7 @@ int CharWidth(unsigned char c);
 int StringWidth(std::string_view text);
 
 // Pictures at (x, y). The keyed form skips every source pixel whose raw value
-// equals key. Pixels are converted when the formats differ.
+// equals key. Pixels are converted when they mean other colours on the target.
 void PutBitmap(const Bitmap& bitmap, int x, int y);
 void PutBitmapSection(const Bitmap& bitmap, int x, int y, const Rect& source);
 void PutBitmapSectionKeyed(const Bitmap& bitmap, int x, int y, const Rect& source, uint32_t key);

@@ -35,7 +35,15 @@ bool ClipCopy(const Surface& src, Rect& srcArea, const Surface& dst, int& x, int
 
 } // namespace
 
-Surface::Surface(int width, int height, PixelFormat format)
+bool SamePixelMeaning(const Surface& a, const Surface& b) {
+    if (a.Format() != b.Format()) {
+        return false;
+    }
+    return a.Format() == PixelFormat::Rgb565 || a.GetPalette() == b.GetPalette() ||
+           *a.GetPalette() == *b.GetPalette();
+}
+
+Surface::Surface(Key, int width, int height, PixelFormat format)
     : m_width(width), m_height(height), m_format(format),
       m_pitch(static_cast<size_t>(width) * static_cast<size_t>(BytesPerPixel(format))) {
     // Indexed rows of odd width are padded to a whole 16-bit unit.
@@ -52,7 +60,7 @@ std::unique_ptr<Surface> Surface::Create(int width, int height, PixelFormat form
         return nullptr;
     }
     try {
-        std::unique_ptr<Surface> surface(new Surface(width, height, format));
+        auto surface = std::make_unique<Surface>(Key{}, width, height, format);
         surface->m_pixels.assign(surface->m_pitch / 2 * static_cast<size_t>(height), 0);
         if (format == PixelFormat::Indexed8) {
             surface->m_palette = palette ? std::move(palette) : std::make_shared<Palette>();
@@ -115,7 +123,16 @@ std::unique_ptr<Bitmap> Bitmap::FromSurface(const Surface& source, const Rect& a
         return nullptr;
     }
     CopyRect(source, clipped, *pixels, 0, 0);
-    return std::unique_ptr<Bitmap>(new Bitmap(std::move(pixels)));
+    return std::make_unique<Bitmap>(Key{}, std::move(pixels));
+}
+
+std::unique_ptr<Bitmap> Bitmap::Adopt(std::unique_ptr<Surface> source) {
+    if (!source) {
+        return nullptr;
+    }
+    // The bitmap must not stay the drawing target in its surface's name.
+    device::Forget(source.get());
+    return std::make_unique<Bitmap>(Key{}, std::move(source));
 }
 
 void CopyRect(const Surface& src, const Rect& srcArea, Surface& dst, int x, int y) {
@@ -127,7 +144,7 @@ void CopyRect(const Surface& src, const Rect& srcArea, Surface& dst, int x, int 
     const int rows = s.Height();
     const PixelFormat sf = src.Format();
     const PixelFormat df = dst.Format();
-    if (sf == df) {
+    if (sf == df && SamePixelMeaning(src, dst)) {
         const size_t bpp = static_cast<size_t>(BytesPerPixel(sf));
         const size_t bytes = static_cast<size_t>(width) * bpp;
         // Copying within one surface may overlap: go bottom-up when moving down.
@@ -136,6 +153,20 @@ void CopyRect(const Surface& src, const Rect& srcArea, Surface& dst, int x, int 
             const int row = backwards ? rows - 1 - i : i;
             std::memmove(dst.Row(y + row) + static_cast<size_t>(x) * bpp,
                          src.Row(s.top + row) + static_cast<size_t>(s.left) * bpp, bytes);
+        }
+        return;
+    }
+    if (sf == PixelFormat::Indexed8 && df == PixelFormat::Indexed8) {
+        uint8_t lookup[Palette::kSize];
+        for (int i = 0; i < Palette::kSize; ++i) {
+            lookup[i] = dst.GetPalette()->NearestFast(src.GetPalette()->Entry(i));
+        }
+        for (int row = 0; row < rows; ++row) {
+            const uint8_t* in = src.Row(s.top + row) + s.left;
+            uint8_t* out = dst.Row(y + row) + x;
+            for (int i = 0; i < width; ++i) {
+                out[i] = lookup[in[i]];
+            }
         }
         return;
     }

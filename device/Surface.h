@@ -75,9 +75,14 @@ public:
     // Replaces the palette of an indexed surface (the indices stay as they are).
     void SetPalette(std::shared_ptr<Palette> palette);
 
-private:
-    Surface(int width, int height, PixelFormat format);
+    // Surfaces are made by Create; the key keeps the constructor its own.
+    class Key {
+        friend class Surface;
+        Key() = default;
+    };
+    Surface(Key, int width, int height, PixelFormat format);
 
+private:
     int m_width = 0;
     int m_height = 0;
     PixelFormat m_format = PixelFormat::Rgb565;
@@ -93,20 +98,31 @@ public:
     // A copy of a region of a surface (clipped to it), in the surface's format
     // and with its palette. Null when the region is empty or memory runs out.
     static std::unique_ptr<Bitmap> FromSurface(const Surface& source, const Rect& area);
+    // A bitmap made of a whole surface without copying it; null for a null surface.
+    static std::unique_ptr<Bitmap> Adopt(std::unique_ptr<Surface> source);
 
     int Width() const { return m_pixels->Width(); }
     int Height() const { return m_pixels->Height(); }
     PixelFormat Format() const { return m_pixels->Format(); }
     const Surface& Pixels() const { return *m_pixels; }
 
+    class Key {
+        friend class Bitmap;
+        Key() = default;
+    };
+    Bitmap(Key, std::unique_ptr<Surface> pixels) : m_pixels(std::move(pixels)) {}
+
 private:
-    explicit Bitmap(std::unique_ptr<Surface> pixels) : m_pixels(std::move(pixels)) {}
     std::unique_ptr<Surface> m_pixels;
 };
 
+// True when a raw pixel value means the same colour on both surfaces (same
+// format, and for indexed ones the same palette entries).
+bool SamePixelMeaning(const Surface& a, const Surface& b);
+
 // Copies srcArea of src to (x, y) of dst, clipped to both surfaces. Pixels are
-// converted when the formats differ; indices are copied as they are between
-// indexed surfaces.
+// converted when they mean different colours (different formats, or indexed
+// surfaces with different palettes).
 void CopyRect(const Surface& src, const Rect& srcArea, Surface& dst, int x, int y);
 
 // Scales srcArea of src onto dstArea of dst (nearest pixel), clipped to dst.
