@@ -1,10 +1,10 @@
 #include "framework/GameApplication.h"
 
-#include "device/Codec.h"
-#include "device/DeviceFont.h"
 #include "device/Raster.h"
+#include "framework/Draw.h"
+#include "framework/Font.h"
 #include "framework/Gadget.h"
-#include "framework/Resource.h"
+#include "framework/Image.h"
 #include "framework/RootGadget.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -27,24 +27,6 @@ GameApplication* g_application = nullptr;
 uint32_t g_frameSerial = 0;
 
 constexpr const char kDefaultTitle[] = "Generic Game App";
-
-// The frame-rate read-out's font, loaded once on first use.
-const DeviceFont* ReadoutFont() {
-    static std::unique_ptr<DeviceFont> font;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        uint32_t size = 0;
-        if (std::FILE* file = OpenResource("helv17.fnt", &size)) {
-            const long offset = std::ftell(file);
-            if (offset >= 0) {
-                font = DeviceFont::Load(file, static_cast<uint64_t>(offset), size);
-            }
-            CloseResource(file);
-        }
-    }
-    return font.get();
-}
 
 bool IsKeyEvent(EventKind kind) {
     return kind == EventKind::KeyDown || kind == EventKind::KeyRepeat || kind == EventKind::KeyUp;
@@ -99,8 +81,28 @@ DisplayModeChoice ChooseDisplayMode(int width, int height, int depth, bool windo
     return choice;
 }
 
+// What every fatal error does while the application exists, before the
+// process ends: the application's own hook (once, should it fail itself), the
+// system cursor back, the desktop's mode back, then the box.
+static void ApplicationFatalError(const std::string& text) {
+    static bool inHook = false;
+    GameApplication* app = GameApplication::Instance();
+    if (app != nullptr && !inHook) {
+        inHook = true;
+        app->OnFatalError();
+    }
+    if (DisplayBackend* display = app != nullptr ? app->Display() : nullptr) {
+        display->SetSystemCursorVisible(true);
+        if (display->IsFullScreen()) {
+            display->RestoreDesktopMode();
+        }
+    }
+    ShowMessageBox(text, "Error");
+}
+
 GameApplication::GameApplication() {
     g_application = this;
+    m_previousFatalHandler = SetFatalErrorHandler(ApplicationFatalError);
     const uint32_t now = GetTickCount();
     m_lastTimerTick = now;
     m_lastFrameTime = now;
@@ -117,6 +119,7 @@ GameApplication::~GameApplication() {
     }
     m_offscreen.reset();
     m_display.reset();
+    SetFatalErrorHandler(std::move(m_previousFatalHandler));
     if (g_application == this) {
         g_application = nullptr;
     }
@@ -308,23 +311,14 @@ void GameApplication::SetDefaultPalette() {
 }
 
 void GameApplication::LoadPalette(const char* imageName) {
-    uint32_t size = 0;
-    std::FILE* file = OpenResource(imageName, &size);
-    bool ok = false;
-    if (file != nullptr) {
-        const long offset = std::ftell(file);
-        ImageInfo info;
-        if (offset >= 0 && ReadBmpInfo(file, static_cast<uint64_t>(offset), size, &info) && info.indexed) {
-            auto picture = Surface::Create(info.width, info.height, PixelFormat::Indexed8);
-            if (picture && DecodeBmp(file, static_cast<uint64_t>(offset), size, *picture, 0, 0, true)) {
-                DisplayPalette()->SetEntries(0, picture->GetPalette()->Entries());
-                ok = true;
-            }
-        }
-        CloseResource(file);
+    std::unique_ptr<Image> image = LoadImage(imageName != nullptr ? imageName : "");
+    const Bitmap* bitmap = image ? image->GetBitmap() : nullptr;
+    if (bitmap == nullptr) {
+        FatalError("Cannot load the palette image '%s'", imageName != nullptr ? imageName : "");
     }
-    if (!ok) {
-        FatalError("Cannot load the palette of '%s'", imageName);
+    // On a direct-colour display the picture carries no palette and none is needed.
+    if (const auto& palette = bitmap->Pixels().GetPalette()) {
+        DisplayPalette()->SetEntries(0, palette->Entries());
     }
 }
 
@@ -643,19 +637,16 @@ void GameApplication::UpdateFrameStats() {
     if (!m_showFrameRate || !m_offscreen) {
         return;
     }
-    const DeviceFont* font = ReadoutFont();
-    device::SetFont(font);
-    const int width = device::StringWidth("FrameRate: WWWWW (WWWWW ms/frame)");
-    const int height = font != nullptr ? font->CellHeight() + font->Leading() : 0;
-    const Rect box{1, 1, 1 + width, 1 + height};
+    vt2::SetFont("helv17.fnt");
+    const Rect box{1, 1, 1 + TextWidth("FrameRate: WWWWW (WWWWW ms/frame)"), 1 + FontHeight()};
     Invalidate(box);
-    device::SetColor({100, 100, 0});
-    device::FillRect(box);
+    vt2::SetColor(100, 100, 0);
+    vt2::FillRect(box.left, box.top, box.right, box.bottom);
     char text[64];
     std::snprintf(text, sizeof text, "FrameRate: %5.2f (%5.2f ms/frame)", 1000.0 / m_displayedMs,
                   m_displayedMs);
-    device::SetColor({0, 200, 200});
-    device::DrawString(1, 1, text);
+    vt2::SetColor(0, 200, 200);
+    DrawText(1, 1, text);
     InvalidateOverlay(box);
 }
 
@@ -833,6 +824,7 @@ void GameApplication::SetDisplayActive(bool active) {
         return;
     }
     m_state &= ~kDisplayActive;
+    ReleaseDeviceImages();
     m_windowGone = true;
 }
 
@@ -876,36 +868,19 @@ void GameApplication::WaitForWork() {
 }
 
 void GameApplication::FatalError(const char* format, ...) {
-    static bool failing = false;
-    GameApplication* app = g_application;
-    if (!failing) {
-        failing = true;
-        if (app != nullptr) {
-            app->OnFatalError();
+    if (format == nullptr) {
+        GameApplication* app = g_application;
+        if (app != nullptr && !app->m_displayError.empty()) {
+            vt2::FatalError("%s", app->m_displayError.c_str());
         }
+        vt2::FatalError(nullptr);
     }
-    DisplayBackend* display = app != nullptr ? app->m_display.get() : nullptr;
-    if (display != nullptr) {
-        display->SetSystemCursorVisible(true);
-    }
-    std::string text;
-    if (format != nullptr) {
-        char buffer[1024];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(buffer, sizeof buffer, format, args);
-        va_end(args);
-        text = buffer;
-        if (display != nullptr && display->IsFullScreen()) {
-            display->RestoreDesktopMode();
-        }
-    } else {
-        text = app != nullptr && !app->m_displayError.empty() ? app->m_displayError : "Unknown fatal error!";
-    }
-    ShowMessageBox(text, "Error");
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(3);
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    vt2::FatalError("%s", text);
 }
 
 } // namespace vt2

@@ -17,6 +17,7 @@
 #include "device/Display.h"
 #include "device/InputScript.h"
 #include "device/Region.h"
+#include "framework/Fatal.h"
 #include "framework/KeyEvent.h"
 
 #include <poll.h>
@@ -107,8 +108,12 @@ public:
     // Descriptors the loop should wake up for, besides input (the hub adds its sockets).
     virtual void AppendWaitDescriptors(std::vector<pollfd>& fds);
 
-    // Ends the program: message box captioned "Error" with the formatted text
-    // (null: the display's last error, or "Unknown fatal error!"), exit code 3.
+    // Ends the program through vt2::FatalError (framework/Fatal.h) with the
+    // formatted text; a null format gives the display's last error, or
+    // "Unknown fatal error!" when it has none. While an application exists,
+    // every fatal error first calls its OnFatalError, shows the system cursor
+    // again and gives a full-screen desktop its own mode back before the
+    // message box captioned "Error"; the exit code is 3.
     [[noreturn]] static void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     // Screen areas to repaint in the next frame.
@@ -229,6 +234,7 @@ private:
     uint32_t m_lastRefresh = 0;
 
     std::unique_ptr<InputScript> m_script;
+    FatalErrorHandler m_previousFatalHandler;
     std::vector<pollfd> m_waitFds;
 };
 

@@ -1,13 +1,11 @@
 #include "Gallery.h"
 
-#include "device/DeviceFont.h"
-#include "device/Raster.h"
+#include "framework/Draw.h"
 #include "framework/Resource.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <map>
-#include <memory>
 
 namespace vt2::gallery {
 
@@ -24,21 +22,8 @@ Colour Scale(Colour c, int percent) {
 }
 
 void Fill(Colour colour, const Rect& rect) {
-    device::SetColor(colour);
-    device::FillRect(rect);
-}
-
-void Bevel(const Rect& r, Colour light, Colour dark, int thickness) {
-    for (int i = 0; i < thickness; ++i) {
-        device::SetColor(light);
-        device::Line(r.left + i, r.top + i, r.right - 1 - i, r.top + i);
-        device::Line(r.left + i, r.top + i + 1, r.left + i, r.bottom - 1 - i);
-    }
-    for (int i = 0; i < thickness; ++i) {
-        device::SetColor(dark);
-        device::Line(r.left + 1 + i, r.bottom - 1 - i, r.right - 1 - i, r.bottom - 1 - i);
-        device::Line(r.right - 1 - i, r.top + 1 + i, r.right - 1 - i, r.bottom - 2 - i);
-    }
+    SetColor(colour);
+    FillRect(rect.left, rect.top, rect.right, rect.bottom);
 }
 
 // The dark console every other gadget sits on.
@@ -47,9 +32,8 @@ public:
     Backdrop() : Gadget("Backdrop") {}
     void Draw(const Rect&) override {
         Fill(kBackdrop, {0, 0, Width(), Height()});
-        DrawText("helv22", kAmber, 20, 12, "Gadget gallery");
-        DrawText("helv13", kCyan, 220, 20,
-                 "Click a tile to focus it, then type. Ctrl+F2 shows the frame rate.");
+        Label("helv22", kAmber, 20, 12, "Gadget gallery");
+        Label("helv13", kCyan, 220, 20, "Click a tile to focus it, then type. Ctrl+F2 shows the frame rate.");
     }
 };
 
@@ -71,15 +55,15 @@ public:
         const Rect all{0, 0, Width(), Height()};
         const bool over = HasFlag(kPointerOver);
         Fill(over ? Scale(m_colour, 120) : m_colour, all);
-        Bevel(all, Scale(m_colour, 160), Scale(m_colour, 50), 2);
+        Bevel(0, 0, Width(), Height(), Scale(m_colour, 160), Scale(m_colour, 50), 2);
         if (HasFocus()) {
-            device::SetColor(kWhite);
-            device::FrameRect({3, 3, Width() - 3, Height() - 3});
+            SetColor(kWhite);
+            FrameRect(3, 3, Width() - 3, Height() - 3);
         }
-        DrawText("helv15", kWhite, 8, 6, Name());
-        DrawText("helv13", kWhite, 8, 30, "last: " + m_last);
+        Label("helv15", kWhite, 8, 6, Name());
+        Label("helv13", kWhite, 8, 30, "last: " + m_last);
         if (!m_text.empty()) {
-            DrawText("helv13", kWhite, 8, 48, "text: " + m_text);
+            Label("helv13", kWhite, 8, 48, "text: " + m_text);
         }
     }
 
@@ -154,7 +138,7 @@ public:
     PassiveLabel() : Gadget("Passive") { SetPointerEnabled(false); }
     void Draw(const Rect&) override {
         Fill({30, 30, 30}, {0, 0, Width(), Height()});
-        DrawText("helv11", kCyan, 4, 2, "pointer passes through");
+        Label("helv11", kCyan, 4, 2, "pointer passes through");
     }
 };
 
@@ -176,9 +160,9 @@ public:
     StatusBar() : Gadget("Status") {}
     void Draw(const Rect&) override {
         Fill({12, 20, 36}, {0, 0, Width(), Height()});
-        device::SetColor({60, 90, 130});
-        device::Line(0, 0, Width() - 1, 0);
-        DrawText("helv13", kCyan, 10, 8, m_text);
+        SetColor(60, 90, 130);
+        Line(0, 0, Width() - 1, 0);
+        Label("helv13", kCyan, 10, 8, m_text);
     }
     void SetText(const std::string& text) {
         if (text != m_text) {
@@ -195,35 +179,12 @@ namespace {
 
 GalleryApp* g_app = nullptr;
 
-std::map<std::string, std::unique_ptr<DeviceFont>>& Fonts() {
-    static std::map<std::string, std::unique_ptr<DeviceFont>> fonts;
-    return fonts;
-}
-
 } // namespace
 
-const DeviceFont* GalleryFont(const char* name) {
-    const std::string file = std::string(name) + ".fnt";
-    auto& fonts = Fonts();
-    if (auto it = fonts.find(file); it != fonts.end()) {
-        return it->second.get();
-    }
-    std::unique_ptr<DeviceFont> font;
-    uint32_t size = 0;
-    if (std::FILE* f = OpenResource(file, &size)) {
-        const long offset = std::ftell(f);
-        if (offset >= 0) {
-            font = DeviceFont::Load(f, static_cast<uint64_t>(offset), size);
-        }
-        CloseResource(f);
-    }
-    return (fonts[file] = std::move(font)).get();
-}
-
-void DrawText(const char* fontName, Colour colour, int x, int y, const std::string& text) {
-    device::SetFont(GalleryFont(fontName));
-    device::SetColor(colour);
-    device::DrawString(x, y, text);
+void Label(const char* fontName, Colour colour, int x, int y, const std::string& text) {
+    SetFont(fontName);
+    SetColor(colour);
+    DrawText(x, y, text);
 }
 
 GalleryApp* App() {

@@ -13,13 +13,10 @@
 
 namespace vt2 {
 
-class DeviceFont;
-
 namespace gallery {
 
-// A font of the build (or a loose file), cached for the run; null when missing.
-const DeviceFont* GalleryFont(const char* name);
-void DrawText(const char* fontName, Colour colour, int x, int y, const std::string& text);
+// Text in a font of the build (or a loose file of that name) and a colour.
+void Label(const char* fontName, Colour colour, int x, int y, const std::string& text);
 
 class GalleryApp : public GameApplication {
 public:
