@@ -321,9 +321,13 @@ protected:
             x = bounds.x + std::max(0, (bounds.w - windowWidth) / 2);
             y = bounds.y + std::max(0, (bounds.h - windowHeight) / 2);
         } else {
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            // Sized as the desktop from the start, so the frame fills it even
+            // where no window manager acts on the full-screen request.
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
             x = bounds.x;
             y = bounds.y;
+            windowWidth = bounds.w;
+            windowHeight = bounds.h;
         }
         m_window = SDL_CreateWindow(title.c_str(), x, y, windowWidth, windowHeight, flags);
         if (m_window == nullptr) {
