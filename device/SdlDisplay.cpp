@@ -353,6 +353,9 @@ protected:
         if (m_window != nullptr) {
             SDL_DestroyWindow(m_window);
             m_window = nullptr;
+            // Whatever the old window still had queued is not for the next one.
+            SDL_PumpEvents();
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         }
         m_surface = nullptr;
         m_xConnection = -1;
@@ -393,8 +396,12 @@ protected:
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
             events.push_back(event);
         }
+        const uint32_t ours = m_window != nullptr ? SDL_GetWindowID(m_window) : 0;
         for (size_t i = 0; i < events.size(); ++i) {
             const SDL_Event& e = events[i];
+            if (ours == 0) {
+                continue; // no window: nothing to deliver
+            }
             switch (e.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -441,7 +448,9 @@ protected:
                 break;
             }
             case SDL_WINDOWEVENT:
-                WindowEvent(e.window);
+                if (e.window.windowID == ours) {
+                    WindowEvent(e.window);
+                }
                 break;
             default:
                 break;
