@@ -34,11 +34,13 @@ public:
             }
             if (ticksWithoutWindow >= 4) {
                 phase = 2;
+                presentsBefore = Display()->Stats().presents;
                 SetDisplayActive(true);
             }
             break;
         default:
-            if (window) {
+            // Back with a window, and it has shown a frame.
+            if (window && Display()->Stats().presents > presentsBefore) {
                 Quit();
             }
             break;
@@ -55,6 +57,7 @@ public:
     void AppendWaitDescriptors(std::vector<pollfd>&) override { ++waitHooks; }
 
     int phase = 0;
+    uint64_t presentsBefore = 0;
     int ticksWithWindow = 0;
     int ticksWithoutWindow = 0;
     uint32_t msWithoutWindow = 0;

@@ -369,6 +369,42 @@ TEST_P(CloseTest, TheCloseBoxAsksInAWindowAndIsIgnoredFullScreen) {
 
 INSTANTIATE_TEST_SUITE_P(WindowedAndFullScreen, CloseTest, ::testing::Bool());
 
+class PaletteApp : public test::TestApp {
+public:
+    explicit PaletteApp(const char* image = "") {
+        m_depth = 8;
+        m_paletteImage = image;
+    }
+};
+
+TEST(PaletteTest, AnEightBitDisplayGetsTheColourCubeAndShowsThroughIt) {
+    std::vector<std::string> log;
+    PaletteApp app;
+    app.Initialise();
+    ASSERT_EQ(app.Depth(), 8);
+    const Palette& palette = *DisplayPalette();
+    EXPECT_EQ(palette.Entry(0), (Colour{0, 0, 0}));
+    EXPECT_EQ(palette.Entry(1), (Colour{0, 0, 51})); // blue fastest
+    EXPECT_EQ(palette.Entry(6), (Colour{0, 51, 0}));
+    EXPECT_EQ(palette.Entry(36), (Colour{51, 0, 0})); // red slowest
+    EXPECT_EQ(palette.Entry(215), (Colour{255, 255, 255}));
+    EXPECT_EQ(palette.Entry(216), (Colour{0, 0, 0})); // the rest stays black
+    Place(app.Root(), 0, 0, 10, 10, "g", &log, Colour{204, 102, 0});
+    app.Pass();
+    EXPECT_EQ(app.Display()->Front()->Format(), PixelFormat::Indexed8);
+    EXPECT_EQ(app.Display()->Front()->GetColour(5, 5), (Colour{204, 102, 0}));
+    SetDisplayFormat(PixelFormat::Rgb565);
+}
+
+TEST(PaletteTest, AMissingPaletteImageIsFatal) {
+    EXPECT_EXIT(
+        {
+            PaletteApp app("missing.bmp");
+            app.Initialise();
+        },
+        ::testing::ExitedWithCode(3), "Error: Cannot load the palette image 'missing.bmp'");
+}
+
 class FatalApp : public test::TestApp {
 public:
     void OnFatalError() override { std::fprintf(stderr, "hook called\n"); }
