@@ -63,9 +63,8 @@ bool NetIsWatched(int handle, NetEvent event);
 void NetAppendPollFds(std::vector<pollfd>& fds);
 // Blocks until a registered socket is ready or timeoutMs milliseconds passed
 // (a plain sleep when nothing is registered; a negative time-out does not
-// wait). Returns the number of ready
-// handles, 0 on time-out or interruption, -1 on error. It delivers nothing:
-// call NetPoll afterwards.
+// wait). Returns the number of ready handles, 0 on time-out or interruption,
+// -1 on error. It delivers nothing: call NetPoll afterwards.
 int NetWaitForActivity(int timeoutMs);
 
 // How long every NetConnection::Open pauses the program before it connects:
