@@ -54,7 +54,9 @@ bool NetIsWatched(int handle, NetEvent event);
 
 // Frame pacing. A main loop that waits between frames should also wake up
 // when a registered socket is ready, so that network data is handled within a
-// millisecond or two instead of at the next timer tick.
+// millisecond or two instead of at the next timer tick. Readiness is level-
+// triggered: wait only when NetPoll follows, and handlers must consume what
+// they are woken for, or the wait returns at once every frame.
 //
 // NetAppendPollFds appends one pollfd per registered handle with the events
 // NetPoll would deliver (POLLIN for the read set, POLLOUT for the write set,
