@@ -3,6 +3,7 @@
 #include "framework/Fatal.h"
 #include "framework/Resource.h"
 #include "hub/protocol/Directives.h"
+#include "net/Net.h"
 #include "net/NetConnection.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -1323,15 +1324,12 @@ void HubSession::OnClose() {
 }
 
 void HubSession::SendRaw(std::string_view text) {
-    if (m_state == SessionState::Disconnected || Socket() < 0) {
+    if (m_state == SessionState::Disconnected || Handle() < 0) {
         return;
     }
     size_t sent = 0;
     while (sent < text.size()) {
-        const ssize_t n = send(Socket(), text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = NetSend(Handle(), text.data() + sent, text.size() - sent);
         if (n <= 0) {
             NetReportError("send");
             Disconnect();
@@ -1369,7 +1367,7 @@ void HubSession::SendMessage(int name, std::span<const std::string_view> fields)
 
 bool HubSession::ReceiveOnce(bool first) {
     const size_t room = kReceiveBufferSize - 1 - m_held;
-    const ssize_t n = recv(Socket(), m_buffer.data() + m_held, room, first ? 0 : MSG_DONTWAIT);
+    const ssize_t n = recv(Handle(), m_buffer.data() + m_held, room, first ? 0 : MSG_DONTWAIT);
     if (n == 0) {
         Disconnect();
         return false;
@@ -1399,7 +1397,7 @@ bool HubSession::ReceiveOnce(bool first) {
         const std::string line(m_buffer.data() + start, end - start);
         start = end + 1;
         HandleLine(line);
-        if (m_state == SessionState::Disconnected || Socket() < 0) {
+        if (m_state == SessionState::Disconnected || Handle() < 0) {
             m_held = 0;
             return false;
         }
@@ -1417,7 +1415,7 @@ bool HubSession::ReceiveOnce(bool first) {
 void HubSession::OnRead() {
     // Take everything the socket holds, so a burst of lines is handled in one frame.
     bool first = true;
-    while (Socket() >= 0 && ReceiveOnce(first)) {
+    while (Handle() >= 0 && ReceiveOnce(first)) {
         first = false;
     }
 }
@@ -1593,6 +1591,13 @@ void HubSession::AfterGame() {
     m_state = SessionState::Ready;
     ClearChat();
     Trace("Chat Cleared\n");
+}
+
+void HubSession::ReportProbeResult(const std::string& name, int received, long firstDelay, long lastDelay) {
+    const std::string count = std::to_string(received);
+    const std::string first = std::to_string(firstDelay);
+    const std::string last = std::to_string(lastDelay);
+    SendMessage(kMsgUScRes, {name, count, first, last});
 }
 
 void HubSession::GameEnded() {

@@ -9,6 +9,7 @@
 // match without regard to case.
 
 #include "hub/protocol/HubListener.h"
+#include "net/DatagramProbe.h"
 #include "net/NetConnection.h"
 
 #include <array>
@@ -271,7 +272,7 @@ enum class SessionState : int {
 
 // The hub's one connection to the hub server. The hub derives from it and
 // implements the HubListener operations.
-class HubSession : public NetConnection, public HubListener {
+class HubSession : public NetConnection, public HubListener, public ProbeReporter {
 public:
     HubSession(std::string endpoint, std::string brand);
     ~HubSession() override;
@@ -309,6 +310,9 @@ public:
 
     void OnRead() override;
     void OnClose() override;
+
+    // The datagram probe's results go to the server as "UScRes".
+    void ReportProbeResult(const std::string& name, int received, long firstDelay, long lastDelay) override;
 
 private:
     void RequestGame(int name, int game, int team);
