@@ -165,9 +165,11 @@ public:
         EXPECT_EQ(m_ports.size(), 4u) << ReadText(output);
     }
 
+    // A server still running at the end must shut down cleanly: under the
+    // sanitizers this is also where its memory errors and leaks show.
     ~Server() {
         if (m_pid > 0) {
-            Stop();
+            EXPECT_EQ(Stop(), 0) << Output();
         }
     }
     Server(const Server&) = delete;

@@ -343,6 +343,32 @@ void HubService::EnterLobby(Client& client) {
     }
 }
 
+void HubService::Chat(Client& client, const std::string& text) {
+    if (text.empty()) {
+        return;
+    }
+    if (EqualsNoCase(text, "/who")) {
+        std::vector<std::string> names;
+        for (const auto& [id, other] : m_clients) {
+            if (SignedIn(other) && !other.conn->IsClosed()) {
+                names.push_back(other.callSign);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        std::string list;
+        for (const std::string& name : names) {
+            list += (list.empty() ? "" : ", ") + name;
+        }
+        Send(client, {"C", "I", "Pilots in the hub: " + list});
+        return;
+    }
+    for (auto& [id, other] : m_clients) {
+        if (SignedIn(other) && !other.scripted) {
+            Send(other, {"C", "A", client.callSign, text});
+        }
+    }
+}
+
 void HubService::Tick(uint32_t now) {
     // Countdowns restart when they run out; every pilot gets the new time so
     // that the clocks in the games list stay together.

@@ -1,5 +1,5 @@
 // The lobby side of the hub service: answering the panes from the world,
-// arenas and games, chat, and files.
+// and the arenas and games.
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -14,12 +14,6 @@
 namespace vt2::hubd {
 
 namespace {
-
-// Inline pushes go out in lines of at most 1024 decoded bytes, and only
-// while the pilot's queue is short, so a push never crowds out chat.
-constexpr size_t kPushChunk = 1024;
-constexpr size_t kPushLowWater = 64u << 10;
-constexpr size_t kMaxPushesQueued = 64;
 
 std::string Field(const std::vector<std::string>& fields, size_t index) {
     return index < fields.size() ? fields[index] : std::string();
@@ -170,32 +164,6 @@ void HubService::HandleLobby(Client& client, const std::vector<std::string>& fie
         // Reports the server only notes in the transcript.
     } else {
         m_log.Event("hub", client.conn->Id(), "no answer for this message");
-    }
-}
-
-void HubService::Chat(Client& client, const std::string& text) {
-    if (text.empty()) {
-        return;
-    }
-    if (EqualsNoCase(text, "/who")) {
-        std::vector<std::string> names;
-        for (const auto& [id, other] : m_clients) {
-            if (SignedIn(other) && !other.conn->IsClosed()) {
-                names.push_back(other.callSign);
-            }
-        }
-        std::sort(names.begin(), names.end());
-        std::string list;
-        for (const std::string& name : names) {
-            list += (list.empty() ? "" : ", ") + name;
-        }
-        Send(client, {"C", "I", "Pilots in the hub: " + list});
-        return;
-    }
-    for (auto& [id, other] : m_clients) {
-        if (SignedIn(other) && !other.scripted) {
-            Send(other, {"C", "A", client.callSign, text});
-        }
     }
 }
 
@@ -374,61 +342,6 @@ void HubService::LeaveGame(Client& client) {
     }
     client.game = -1;
     client.team = -1;
-}
-
-void HubService::CheckFiles(Client& client) {
-    for (const ServedFile& file : m_files.List()) {
-        const char* tag = file.size <= m_config.pushMax ? "FCHK" : "DlF";
-        Send(client, {tag, file.name, std::to_string(file.size), std::to_string(file.checksum)});
-    }
-}
-
-void HubService::QueuePush(Client& client, const std::string& name) {
-    if (!IsSafeFileName(name) || client.pushes.size() >= kMaxPushesQueued) {
-        m_log.Event("hub", client.conn->Id(), "not pushing " + name);
-        return;
-    }
-    for (const Push& push : client.pushes) {
-        if (push.name == name) {
-            return;
-        }
-    }
-    std::shared_ptr<const std::string> data = m_files.Contents(name);
-    if (!data) {
-        m_log.Event("hub", client.conn->Id(), "no such file to push: " + name);
-        return;
-    }
-    Push push;
-    push.key = "p" + std::to_string(m_nextPush++);
-    push.name = name;
-    push.data = std::move(data);
-    client.pushes.push_back(std::move(push));
-    PumpPushes(client);
-}
-
-void HubService::PumpPushes(Client& client) {
-    Connection& conn = *client.conn;
-    while (!client.pushes.empty() && !conn.IsClosed() && conn.Queued() < kPushLowWater) {
-        Push& push = client.pushes.front();
-        if (!push.opened) {
-            push.opened = true;
-            Send(client, {"FO", push.key, push.name, std::to_string(push.data->size())});
-        }
-        while (push.position < push.data->size() && conn.Queued() < kPushLowWater) {
-            const size_t n = std::min(kPushChunk, push.data->size() - push.position);
-            const auto* bytes = reinterpret_cast<const uint8_t*>(push.data->data() + push.position);
-            Send(client, {"F", push.key, Base64Encode(bytes, n)});
-            push.position += n;
-        }
-        if (push.position == push.data->size()) {
-            Send(client, {"FC", push.key});
-            m_log.Event("hub", conn.Id(), "pushed " + push.name);
-            client.pushes.pop_front();
-        }
-        if (conn.Queued() >= kPushLowWater) {
-            conn.Flush();
-        }
-    }
 }
 
 } // namespace vt2::hubd
