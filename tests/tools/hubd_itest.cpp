@@ -548,6 +548,75 @@ TEST(HubdTest, PingsSignedInPilotsAndDropsSilentConnections) {
     EXPECT_TRUE(pilot.Expect({"C", "A", "*", "still here"}));
 }
 
+TEST(HubdTest, DemoWorldAnswersEveryPaneRequest) {
+    Server server;
+    LineClient pilot(server.Port("hub"));
+    SignInWithKey(pilot);
+    pilot.Send({"C", "A", "marker"});
+    ASSERT_TRUE(pilot.Expect({"C", "A", "*", "marker"}));
+    struct Case {
+        Fields request;
+        Fields firstReply;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"IB", "Arena"}, {"SC", "2", "V", "V"}},
+             {{"IB", "Clans"}, {"DC", "2", "V", "V"}},
+             {{"IB", "News"}, {"SC", "2", "V", "V"}},
+             {{"STC", "1", "Campaign"}, {"SC", "2", "V", "V"}},
+             {{"IB", "Map"}, {"MgS", "*"}},
+             {{"MC", "2", "3", "1"}, {"C", "S", "Sector 2, 3: the front moves here every night."}},
+             {{"IB", "Team"}, {"MVC"}},
+             {{"IB", "Info"}, {"VC"}},
+             {{"I", "R", "U", "Vexa"}, {"IC", "V"}},
+             {{"I", "R", "C", "Blue Wardens"}, {"DC", "2", "V", "V"}},
+             {{"G", "3"}, {"U", "A", "3"}},
+             {{"OB", "clanapps", "Review", "1"}, {"KM"}},
+             {{"KA", "Vexa"}, {"C", "S", "Vexa has been accepted into your clan."}},
+             {{"EdCl", "motto", "Fly low"}, {"C", "S", "The Red Lancers' motto is now: Fly low"}},
+             {{"SwCl"}, {"PuSz", "20", "20", "60", "45"}},
+             {{"OB", "closepopup", "Close", "1"}, {"PuX"}},
+             {{"UScRes", "lobby", "5", "1", "3"}, {"C", "S", "**"}},
+             {{"OB", "training", "Training", "1"}, {"G", "L", "127.0.0.1", "*", "trainning", "0"}},
+         }) {
+        // Everything before the request has been read up to the last marker,
+        // so the next line is the first of the answer.
+        pilot.Send(c.request);
+        pilot.Send({"C", "A", "marker"});
+        std::optional<std::string> first = pilot.ReadLine();
+        ASSERT_TRUE(first) << Join(c.request);
+        EXPECT_TRUE(Matches(c.firstReply, Split(*first))) << Join(c.request) << " -> " << *first;
+        ASSERT_TRUE(pilot.Expect({"C", "A", "*", "marker"}));
+    }
+}
+
+TEST(HubdTest, FiltersNarrowTheGamesList) {
+    Server server;
+    LineClient pilot(server.Port("hub"));
+    SignInWithKey(pilot);
+    struct Case {
+        Fields filter;
+        std::vector<std::string> arenas;
+    };
+    for (const Case& c :
+         std::vector<Case>{{{"CbCl", "rulesFilter", "Capture"}, {"17t", "42t"}},
+                           {{"CbCl", "levelFilter", "Ace"}, {"42t"}},
+                           {{"CbCl", "rulesFilter", "All"}, {"23m", "42t"}},
+                           {{"CbCl", "levelFilter", "All"}, {"12n", "17t", "23m", "31n", "42t"}}}) {
+        pilot.Send(c.filter);
+        pilot.Send({"C", "A", "marker"});
+        ASSERT_TRUE(pilot.Expect({"G", "C"}));
+        std::vector<std::string> shown;
+        for (std::optional<std::string> line = pilot.ReadLine(); line && *line != "C\tA\tGuest1\tmarker";
+             line = pilot.ReadLine()) {
+            const Fields fields = Split(*line);
+            if (fields.size() > 2 && fields[0] == "G" && fields[1] == "A") {
+                shown.push_back(fields[2]);
+            }
+        }
+        EXPECT_EQ(shown, c.arenas) << Join(c.filter);
+    }
+}
+
 TEST(HubdTest, PlayObserveAndReturnFromAGame) {
     Server server;
     const std::string hubPort = std::to_string(server.Port("hub"));

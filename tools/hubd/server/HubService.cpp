@@ -331,6 +331,9 @@ void HubService::HandleCallSign(Client& client, const std::string& callSign) {
 
 void HubService::EnterLobby(Client& client) {
     client.state = State::Ready;
+    // The lobby sets the filter combos afresh, so the games list starts unfiltered.
+    client.rulesFilter.clear();
+    client.levelFilter.clear();
     for (auto& [id, other] : m_clients) {
         if (&other != &client && SignedIn(other) && !other.scripted) {
             Notice(other, client.callSign + " has entered the hub.");

@@ -64,6 +64,8 @@ void HubService::HandleLobby(Client& client, const std::vector<std::string>& fie
     } else if (HasTag(fields, {"C", "R"})) {
         // Back from a game: the hub has rebuilt its screens and needs the lobby again.
         client.state = State::Ready;
+        client.rulesFilter.clear();
+        client.levelFilter.clear();
         RunSection(client, m_world.Find("lobby"), vars);
     } else if (HasTag(fields, {"P"}) && fields.size() == 3) {
         Play(client, fields, false);

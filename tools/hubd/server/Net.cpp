@@ -218,6 +218,13 @@ void Connection::Close(std::string_view reason) {
     if (!m_closed) {
         m_closed = true;
         m_closeReason = reason;
+        // Closing with unread input makes the system reset the connection,
+        // which can throw away the last lines we sent (a "die" with its
+        // reason). Say we are done and swallow what is already there first.
+        ::shutdown(m_fd.Get(), SHUT_WR);
+        char discard[4096];
+        for (int i = 0; i < 16 && ::recv(m_fd.Get(), discard, sizeof discard, MSG_DONTWAIT) > 0; ++i) {
+        }
         m_fd.Reset();
     }
 }
