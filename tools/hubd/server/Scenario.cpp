@@ -13,7 +13,7 @@ namespace {
 
 // How long a script waits for its client to connect.
 constexpr uint32_t kConnectTimeoutMs = 60000;
-// After the last step, queued lines get this long to reach the client.
+// Lines from the client that no expect has consumed yet; the oldest go first.
 constexpr size_t kMaxScriptInput = 10000;
 
 std::string Describe(const ScriptStep& step) {
