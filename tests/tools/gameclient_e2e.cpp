@@ -33,7 +33,7 @@ public:
                     break; // lost the race for this number
                 }
             }
-            if (fs::exists(socket) && !m_server.Wait(0)) {
+            if (fs::exists(socket) && !m_server.Wait(200)) { // still ours a moment later
                 m_name = ":" + std::to_string(number);
             } else {
                 m_server.Release();
