@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -270,10 +271,28 @@ bool Process::Start(const std::vector<std::string>& argv, const ProcessOptions& 
     args.push_back(nullptr);
 
     pid_t pid = -1;
-    if (usePath) {
-        rc = posix_spawnp(&pid, program.c_str(), &setup.m_actions, &setup.m_attr, args.data(), environ);
+    auto spawn = [&] {
+        if (usePath) {
+            rc = posix_spawnp(&pid, program.c_str(), &setup.m_actions, &setup.m_attr, args.data(), environ);
+        } else {
+            rc = posix_spawn(&pid, program.c_str(), &setup.m_actions, &setup.m_attr, args.data(), environ);
+        }
+    };
+    if (options.idlePriority) {
+        // A child takes the nice value of the thread that creates it. Setting it
+        // on the child after the spawn would let the program run its first
+        // moments at normal priority, and lowering our own thread could not be
+        // undone without privileges, so a short-lived thread of its own lowers
+        // itself and starts the child.
+        std::thread starter([&] {
+            if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19) != 0) {
+                Trace("Process: cannot lower the priority: %s\n", std::strerror(errno));
+            }
+            spawn();
+        });
+        starter.join();
     } else {
-        rc = posix_spawn(&pid, program.c_str(), &setup.m_actions, &setup.m_attr, args.data(), environ);
+        spawn();
     }
     if (rc != 0) {
         SetError(error, "cannot start " + program + ": " + std::strerror(rc));
@@ -282,10 +301,6 @@ bool Process::Start(const std::vector<std::string>& argv, const ProcessOptions& 
     m_pid = pid;
     m_ended = false;
     m_exitCode = 0;
-
-    if (options.idlePriority && setpriority(PRIO_PROCESS, static_cast<id_t>(pid), 19) != 0) {
-        Trace("Process: cannot lower the priority of %d: %s\n", static_cast<int>(pid), std::strerror(errno));
-    }
     return true;
 }
 

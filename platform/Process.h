@@ -40,7 +40,8 @@ std::string QuoteCommandLineArgument(std::string_view argument);
 struct ProcessOptions {
     // The child's current directory; empty keeps the parent's.
     std::string workingDirectory;
-    // Lowest scheduling priority (nice 19), for a program that should only use
+    // Lowest scheduling priority (nice 19, from its first instruction), for a
+    // program that should only use
     // what the rest of the desktop leaves over.
     bool idlePriority = false;
     // A child in its own process group, so that a terminal's Ctrl+C aimed at the

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace vt2 {
@@ -42,11 +43,13 @@ TEST(ProcessTest, StartsTheQuotedProgramWithItsWordsDirectoryAndPriority) {
     options.idlePriority = true;
     Process process;
     std::string error;
+    const int ownNice = getpriority(PRIO_PROCESS, 0);
     const bool started =
         process.Start("\"" + probe + "\" report " + report + " 7 a \"b c\" d\\\"e ", options, &error);
     sigaction(SIGPIPE, &previous, nullptr);
     close(leaky);
     ASSERT_TRUE(started) << error;
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), ownNice) << "only the child runs at idle priority";
 
     ASSERT_TRUE(process.Wait(10000));
     uint32_t code = 0;
