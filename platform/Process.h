@@ -41,8 +41,7 @@ struct ProcessOptions {
     // The child's current directory; empty keeps the parent's.
     std::string workingDirectory;
     // Lowest scheduling priority (nice 19, from its first instruction), for a
-    // program that should only use
-    // what the rest of the desktop leaves over.
+    // program that should only use what the rest of the desktop leaves over.
     bool idlePriority = false;
     // A child in its own process group, so that a terminal's Ctrl+C aimed at the
     // parent does not reach it.
