@@ -31,7 +31,7 @@ std::string ConvertDirective(const char* line) {
 }
 
 // The ticket library's entry: (0, service name, buffer or null, in/out size).
-using TicketEntry = int (*)(int, char*, uint8_t*, uint32_t*);
+using TicketEntry = int (*)(uint32_t, const char*, void*, uint32_t*);
 
 // A ticket has to fit one protocol line once encoded.
 constexpr uint32_t kMaxTicketBytes = 65536;
@@ -71,12 +71,12 @@ bool GetZoneTicket(const std::string& service, std::vector<uint8_t>& ticket) {
     ticket.clear();
     // The library is only ever looked for in the system's library path, so a
     // copy planted in the working directory is never loaded.
-    DynamicLibrary library("zticketc");
-    if (!library.IsLoaded()) {
+    DynamicLibrary library;
+    if (!library.Load("zticketc")) {
         ErrorText() = "Microsoft Gaming Zone software is not properly installed.";
         return false;
     }
-    auto entry = reinterpret_cast<TicketEntry>(library.Symbol("ZCGetTicket2"));
+    const auto entry = library.Entry<TicketEntry>("ZCGetTicket2");
     if (entry == nullptr) {
         ErrorText() =
             "An unknown error occured involving your Zone Ticket. Possible cause: zticketc.dll outdated";
