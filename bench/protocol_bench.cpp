@@ -3,7 +3,16 @@
 
 #include "hub/protocol/GameProto.h"
 
+#include "net/Net.h"
+
 #include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -67,6 +76,53 @@ void BM_MemchrLineScan(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * traffic.size()));
 }
 BENCHMARK(BM_MemchrLineScan);
+
+// Bytes per second the session takes from a loopback peer that floods it with
+// valid lines, all the way through reading, cutting, splitting and routing.
+class CountingSession : public vt2::HubSession {
+public:
+    explicit CountingSession(std::string endpoint) : HubSession(std::move(endpoint), "none") {}
+    void AddChatText(std::string_view, std::string_view) override { ++lines; }
+    long lines = 0;
+};
+
+void BM_SessionFromLoopbackPeer(benchmark::State& state) {
+    setenv("VT2_OPEN_PAUSE_MS", "0", 1);
+    vt2::NetStartup();
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener, 1);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+
+    CountingSession session("tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    session.Connect();
+    const int peer = accept(listener, nullptr, nullptr);
+    session.SetState(vt2::SessionState::Ready);
+
+    const std::string line = "C\tA\tRedFox\tanyone up for a round on the north ridge?\n";
+    constexpr int kLinesPerRound = 20000;
+    std::string round;
+    for (int i = 0; i < kLinesPerRound; ++i) {
+        round += line;
+    }
+    for (auto _ : state) {
+        session.lines = 0;
+        std::thread writer([&] { vt2::NetSend(peer, round.data(), round.size()); });
+        while (session.lines < kLinesPerRound) {
+            vt2::NetWaitForActivity(100);
+            vt2::NetPoll();
+        }
+        writer.join();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * round.size()));
+    close(peer);
+    close(listener);
+}
+BENCHMARK(BM_SessionFromLoopbackPeer)->UseRealTime();
 
 } // namespace
 
