@@ -1,5 +1,5 @@
 #include "device/AudioRecorder.h"
-#include "tests/device/WavBytes.h"
+#include "tests/device/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@ namespace vt2 {
 namespace {
 
 using test::ConstantWav;
+using test::Frames;
 using test::MakeWav;
 using test::RampWav;
 using test::WavFormat;
@@ -18,23 +19,6 @@ constexpr uint32_t kTenthSecond = kAudioRate / 10; // 2205 frames
 
 AudioHandle Load(RecordingAudio& audio, const std::vector<uint8_t>& wav) {
     return audio.LoadMem(wav.data(), wav.size());
-}
-
-// Checks that frames [from, from + count) of the recording all hold (left, right).
-::testing::AssertionResult Frames(const RecordingAudio& audio, size_t from, size_t count, int left,
-                                  int right) {
-    const auto& rec = audio.Recording();
-    if ((from + count) * 2 > rec.size()) {
-        return ::testing::AssertionFailure() << "recording has only " << rec.size() / 2 << " frames";
-    }
-    for (size_t i = from; i < from + count; ++i) {
-        if (rec[2 * i] != left || rec[2 * i + 1] != right) {
-            return ::testing::AssertionFailure()
-                   << "frame " << i << " is (" << rec[2 * i] << ", " << rec[2 * i + 1] << "), expected ("
-                   << left << ", " << right << ")";
-        }
-    }
-    return ::testing::AssertionSuccess();
 }
 
 TEST(AudioTest, RejectsDataThatIsNotAPlayableWave) {

@@ -1,5 +1,5 @@
 #include "device/Audio.h"
-#include "tests/device/WavBytes.h"
+#include "tests/device/AudioTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,11 @@
 #pragma once
 
-// Builds small RIFF WAVE files in memory for the sound tests.
+// Small RIFF WAVE files built in memory, and a check on recorded output, for
+// the sound tests.
+
+#include "device/AudioRecorder.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -66,6 +71,23 @@ inline std::vector<uint8_t> RampWav(uint32_t frames) {
         PutLe(data, static_cast<uint16_t>(i), 2);
     }
     return MakeWav(WavFormat{}, data);
+}
+
+// Checks that frames [from, from + count) of the recording all hold (left, right).
+inline ::testing::AssertionResult Frames(const RecordingAudio& audio, size_t from, size_t count, int left,
+                                         int right) {
+    const auto& rec = audio.Recording();
+    if ((from + count) * 2 > rec.size()) {
+        return ::testing::AssertionFailure() << "recording has only " << rec.size() / 2 << " frames";
+    }
+    for (size_t i = from; i < from + count; ++i) {
+        if (rec[2 * i] != left || rec[2 * i + 1] != right) {
+            return ::testing::AssertionFailure()
+                   << "frame " << i << " is (" << rec[2 * i] << ", " << rec[2 * i + 1] << "), expected ("
+                   << left << ", " << right << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace vt2::test
