@@ -29,6 +29,49 @@ uint64_t ConvertedFrames(uint64_t inputFrames, int inputRate) {
            256;
 }
 
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void PutLe32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+}
+
+// SDL's reader allocates a chunk's declared length before reading it, so a
+// few hundred hostile bytes claiming a 4 GB chunk would cost a 4 GB
+// allocation. Chunks that run past the end of the data are cut to what is
+// there (a truncated file keeps the sound it has). Returns false when the
+// data is not a RIFF WAVE file at all; fills `patched` only if a length had
+// to change.
+bool ClampRiffChunks(const uint8_t* data, size_t size, std::vector<uint8_t>& patched) {
+    if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
+        return false;
+    }
+    auto patch = [&](size_t at, uint32_t value) {
+        if (patched.empty()) {
+            patched.assign(data, data + size);
+        }
+        PutLe32(patched.data() + at, value);
+    };
+    if (Le32(data + 4) > size - 8) {
+        patch(4, static_cast<uint32_t>(size - 8));
+    }
+    size_t at = 12;
+    while (at + 8 <= size) {
+        const uint64_t length = Le32(data + at + 4);
+        const size_t room = size - at - 8;
+        if (length > room) {
+            patch(at + 4, static_cast<uint32_t>(room));
+            break;
+        }
+        // Chunks are padded to even sizes; at ends at most one byte past the data.
+        at += 8 + static_cast<size_t>(length) + static_cast<size_t>(length & 1);
+    }
+    return true;
+}
+
 struct WavBuffer {
     Uint8* data = nullptr;
     ~WavBuffer() { SDL_FreeWAV(data); }
@@ -40,7 +83,11 @@ std::shared_ptr<const AudioPcm> DecodeWav(const void* data, size_t size) {
     if (data == nullptr || size == 0 || size > static_cast<size_t>(INT_MAX)) {
         return nullptr;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    std::vector<uint8_t> patched;
+    if (!ClampRiffChunks(static_cast<const uint8_t*>(data), size, patched)) {
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(patched.empty() ? data : patched.data(), static_cast<int>(size));
     if (rw == nullptr) {
         return nullptr;
     }

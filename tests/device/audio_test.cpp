@@ -46,6 +46,25 @@ TEST(AudioTest, RejectsDataThatIsNotAPlayableWave) {
     EXPECT_NE(Load(audio, good), 0u);
 }
 
+TEST(AudioTest, ChunksLongerThanTheFileAreCutToWhatIsThere) {
+    // A file cut short, or one lying about its sizes: the RIFF and data
+    // lengths claim about 2 GB, the file holds 100 frames.
+    auto wav = ConstantWav(100, 300, 300);
+    for (size_t at : {size_t{4}, wav.size() - 400 - 4}) {
+        wav[at] = 0xF0;
+        wav[at + 1] = 0xFF;
+        wav[at + 2] = 0xFF;
+        wav[at + 3] = 0x7F;
+    }
+    RecordingAudio audio;
+    const AudioHandle h = Load(audio, wav);
+    ASSERT_NE(h, 0u);
+    audio.Play(h, 1);
+    audio.Render(200);
+    EXPECT_TRUE(Frames(audio, 0, 100, 300, 300));
+    EXPECT_TRUE(Frames(audio, 100, 100, 0, 0));
+}
+
 TEST(AudioTest, CentredFullVolumePlaysTheSampleUnchangedThenSilence) {
     RecordingAudio audio;
     const AudioHandle h = Load(audio, ConstantWav(kTenthSecond, 1234, -4321));
