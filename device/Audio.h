@@ -5,10 +5,10 @@
 // stop it. Output is always 22,050 Hz, 16-bit, stereo; every sample is
 // converted to that format once, when it is loaded.
 //
-// Handles are small non-zero numbers; 0 means "no handle". A handle stays
-// valid until Unload, and a handle that was unloaded never comes back as a
-// valid one, so a stale handle is harmless: calls on it do nothing and report
-// 0 (status, position) or false.
+// Handles are non-zero numbers; 0 means "no handle". A handle stays valid
+// until Unload and is not handed out again soon after (not even by another
+// back end of the same process), so a stale handle is harmless: calls on it do
+// nothing and report 0 (status, position) or false.
 //
 // Volumes and pans run from 0 to 127 (pan 64 is the centre); values outside
 // are clamped. Loop counts: 0 plays endlessly, n > 0 plays n times in a row.

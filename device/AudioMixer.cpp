@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -16,6 +17,11 @@ constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
 // Index 0xFFFF would still fit, but keeping the table below it leaves the
 // arithmetic in MakeHandle obviously free of overflow.
 constexpr size_t kMaxVoices = kIndexMask - 1;
+
+// Generations come from one counter for the whole process, so a handle kept
+// across a shutdown and start-up of the sound system does not name a voice of
+// the new back end either (short of 65,536 loads in between).
+std::atomic<uint16_t> g_nextGeneration{0};
 
 AudioHandle MakeHandle(size_t index, uint16_t generation) {
     return (static_cast<AudioHandle>(generation) << kIndexBits) | static_cast<AudioHandle>(index + 1);
@@ -170,7 +176,7 @@ AudioHandle MixingAudioBackend::Insert(std::shared_ptr<const AudioPcm> pcm) {
         free = m_voices.emplace(m_voices.end());
     }
     Voice& voice = *free;
-    const uint16_t generation = static_cast<uint16_t>(voice.generation + 1);
+    const uint16_t generation = ++g_nextGeneration;
     voice = Voice{};
     voice.generation = generation;
     voice.samples = pcm->samples.data();

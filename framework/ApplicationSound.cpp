@@ -19,7 +19,7 @@ void ApplicationSound::PlayMusic(int index, bool loop) {
     if (index == -1) {
         if (track < 0) {
             // With no track to choose from (or every one excluded) there is nothing to play.
-            const int choices = count - m_randomExcluded;
+            const int choices = count - std::max(m_randomExcluded, 0);
             if (choices <= 0) {
                 return;
             }
@@ -31,6 +31,7 @@ void ApplicationSound::PlayMusic(int index, bool loop) {
         return;
     }
     m_currentTrack = track;
+    m_musicLoop = loop;
     if (m_soundAvailable && m_musicAvailable && m_musicEnabled) {
         StopMusic();
         m_musicHandle =
@@ -45,10 +46,10 @@ void ApplicationSound::StopMusic() {
     }
 }
 
-void ApplicationSound::SetMusicEnabled(bool enabled, bool loop) {
+void ApplicationSound::SetMusicEnabled(bool enabled) {
     if (enabled) {
         m_musicEnabled = true;
-        PlayMusic(-1, loop);
+        PlayMusic(-1, m_musicLoop);
     } else {
         StopMusic();
         m_musicEnabled = false;

@@ -53,7 +53,8 @@ public:
     // only while sound, music availability and music are all on.
     void PlayMusic(int index, bool loop);
     void StopMusic();
-    void SetMusicEnabled(bool enabled, bool loop = true);
+    // Enabling plays the current track again, looping as the last PlayMusic asked.
+    void SetMusicEnabled(bool enabled);
     // Negative volumes are taken as 0; applies to the playing track at once.
     void SetMusicVolume(int volume);
     // Both are kept only while sound is available.
@@ -74,6 +75,7 @@ private:
     std::vector<std::string> m_tracks;
     int m_currentTrack = -1;
     SoundHandle m_musicHandle = 0;
+    bool m_musicLoop = true;
     int m_randomExcluded = 0;
     std::minstd_rand m_random;
 };

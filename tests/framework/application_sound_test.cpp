@@ -86,27 +86,23 @@ TEST_F(ApplicationSoundTest, AnotherIndexSwitchesTracksOnlyWhenValidAndNew) {
 }
 
 TEST_F(ApplicationSoundTest, ARandomTrackIsChosenAmongAllButTheExcludedOnes) {
-    std::set<int> chosen;
-    std::set<int> chosenWithExclusion;
-    for (uint32_t seed = 1; seed <= 60; ++seed) {
-        ApplicationSound a;
-        a.AddTrack("track0.wav");
-        a.AddTrack("track1.wav");
-        a.AddTrack("track2.wav");
-        a.SeedRandom(seed);
-        a.PlayMusic(-1, false);
-        chosen.insert(a.CurrentTrack());
-        ApplicationSound b;
-        b.AddTrack("track0.wav");
-        b.AddTrack("track1.wav");
-        b.AddTrack("track2.wav");
-        b.SetRandomExcludedTracks(1);
-        b.SeedRandom(seed);
-        b.PlayMusic(-1, false);
-        chosenWithExclusion.insert(b.CurrentTrack());
+    const std::pair<int, std::set<int>> cases[] = {
+        {0, {0, 1, 2}}, {1, {0, 1}}, {2, {0}}, {-1, {0, 1, 2}}, // a negative count excludes nothing
+    };
+    for (const auto& [excluded, expected] : cases) {
+        std::set<int> chosen;
+        for (uint32_t seed = 1; seed <= 60; ++seed) {
+            ApplicationSound a;
+            a.AddTrack("track0.wav");
+            a.AddTrack("track1.wav");
+            a.AddTrack("track2.wav");
+            a.SetRandomExcludedTracks(excluded);
+            a.SeedRandom(seed);
+            a.PlayMusic(-1, false);
+            chosen.insert(a.CurrentTrack());
+        }
+        EXPECT_EQ(chosen, expected) << excluded;
     }
-    EXPECT_EQ(chosen, (std::set<int>{0, 1, 2}));
-    EXPECT_EQ(chosenWithExclusion, (std::set<int>{0, 1}));
 }
 
 TEST_F(ApplicationSoundTest, MusicSoundsOnlyWithSoundMusicAndAvailabilityAllOn) {
@@ -137,12 +133,20 @@ TEST_F(ApplicationSoundTest, DisablingMusicStopsItAndEnablingPlaysTheCurrentTrac
     EXPECT_FALSE(m_sound.MusicEnabled());
     EXPECT_FALSE(IsPlaying(h));
     EXPECT_EQ(m_sound.MusicHandle(), 0u);
-    m_sound.PlayMusic(-1, true); // disabled: remembered, not played
+    m_sound.PlayMusic(-1, false); // disabled: nothing plays
     EXPECT_EQ(m_sound.MusicHandle(), 0u);
+
+    // Enabling plays as the last request asked: once.
     m_sound.SetMusicEnabled(true);
     EXPECT_EQ(m_sound.CurrentTrack(), 2);
     ASSERT_TRUE(IsPlaying(m_sound.MusicHandle()));
-    Audio().Render(kAudioRate * 3); // the track is one second long and loops
+    Audio().Render(kAudioRate * 3 / 2); // the track is one second long
+    EXPECT_FALSE(IsPlaying(m_sound.MusicHandle()));
+
+    m_sound.SetMusicEnabled(false);
+    m_sound.PlayMusic(-1, true);
+    m_sound.SetMusicEnabled(true);
+    Audio().Render(kAudioRate * 3);
     EXPECT_TRUE(IsPlaying(m_sound.MusicHandle()));
     EXPECT_EQ(Heard(), 3000);
 }

@@ -143,6 +143,14 @@ TEST_F(SoundTest, ShutdownStopsEverything) {
     EXPECT_FALSE(SoundOn());
     EXPECT_FALSE(IsPlaying(h));
     EXPECT_EQ(Play("click.wav", 127, 64, 1, 0), 0u);
+
+    // A handle kept from before does not reach a sound of the next start-up.
+    ASSERT_TRUE(SoundStartup(true, false, false));
+    const SoundHandle next = Play("click.wav", 127, 64, 0, 0);
+    ASSERT_NE(next, 0u);
+    EXPECT_FALSE(IsPlaying(h));
+    Stop(h);
+    EXPECT_TRUE(IsPlaying(next));
 }
 
 } // namespace
