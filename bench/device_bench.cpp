@@ -1,0 +1,188 @@
+// Drawing and picture loading, each against a plain reference in the same run:
+// filling and copying a whole 800 x 600 RGB565 frame against memcpy of its
+// bytes; 1,000 characters of helv17; an 800 x 600 JPEG through LoadImage
+// against libjpeg decoding the same bytes straight from memory.
+
+#include "device/DeviceFont.h"
+#include "device/Raster.h"
+#include "device/Surface.h"
+#include "framework/Draw.h"
+#include "framework/Font.h"
+#include "framework/Image.h"
+#include "framework/Resource.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr size_t kFrameBytes = static_cast<size_t>(kWidth) * kHeight * 2;
+
+// An 800 x 600 picture with smooth shading and fine detail, like a screen background.
+std::vector<uint8_t> EncodeJpeg() {
+    std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = &rgb[(static_cast<size_t>(y) * kWidth + x) * 3];
+            const double ripple = std::sin(x * 0.05) * std::cos(y * 0.07);
+            p[0] = static_cast<uint8_t>(20 + 40 * (ripple + 1) + ((x * 7 + y * 13) % 17));
+            p[1] = static_cast<uint8_t>(30 + y * 60 / kHeight + ((x ^ y) & 15));
+            p[2] = static_cast<uint8_t>(60 + x * 100 / kWidth);
+        }
+    }
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = kWidth;
+    cinfo.image_height = kHeight;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 85, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = &rgb[static_cast<size_t>(cinfo.next_scanline) * kWidth * 3];
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<uint8_t> bytes(out, out + outSize);
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+    return bytes;
+}
+
+struct Fixture {
+    std::filesystem::path dir;
+    std::vector<uint8_t> jpeg;
+    std::unique_ptr<vt2::Surface> frame = vt2::Surface::Create(kWidth, kHeight, vt2::PixelFormat::Rgb565);
+    std::unique_ptr<vt2::Surface> other = vt2::Surface::Create(kWidth, kHeight, vt2::PixelFormat::Rgb565);
+
+    Fixture() {
+        dir = std::filesystem::temp_directory_path() / ("vt2bench-device-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        jpeg = EncodeJpeg();
+        std::ofstream(dir / "background.jpg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+        std::filesystem::copy_file(std::string(VT2_FONT_DIR) + "/helv17.fnt", dir / "helv17.fnt");
+        vt2::InitResources(4, 4);
+        vt2::AddDirectory(dir.string());
+        // The caches exist before this fixture, so they outlive it at exit.
+        vt2::CachedImageCount();
+        vt2::CachedFontCount();
+    }
+    ~Fixture() {
+        vt2::ReleaseDeviceImages();
+        vt2::FreeFonts();
+        vt2::ShutdownResources();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+Fixture& Shared() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_FillFrame(benchmark::State& state) {
+    Fixture& f = Shared();
+    vt2::device::SetTarget(f.frame.get());
+    int i = 0;
+    for (auto _ : state) {
+        vt2::SetColor(static_cast<uint8_t>(i++), 40, 80);
+        vt2::FillRect(0, 0, kWidth, kHeight);
+        benchmark::DoNotOptimize(f.frame->Row16(0));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
+}
+BENCHMARK(BM_FillFrame);
+
+void BM_CopyFrame(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        vt2::CopyRect(*f.other, f.other->Bounds(), *f.frame, 0, 0);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
+}
+BENCHMARK(BM_CopyFrame);
+
+// The reference for both: memcpy of the frame's bytes.
+void BM_MemcpyFrame(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        std::memcpy(f.frame->Row(0), f.other->Row(0), kFrameBytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
+}
+BENCHMARK(BM_MemcpyFrame);
+
+void BM_Text1000Helv17(benchmark::State& state) {
+    Fixture& f = Shared();
+    vt2::device::SetTarget(f.frame.get());
+    vt2::SetFont("helv17");
+    vt2::SetColor(255, 200, 64);
+    const std::string line = "The quick brown fox jumps over the lazy dog 012345"; // 50 characters
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            vt2::DrawText(4, 4 + i * 18, line);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 1000));
+}
+BENCHMARK(BM_Text1000Helv17);
+
+void BM_LoadImageJpeg800x600(benchmark::State& state) {
+    Shared();
+    for (auto _ : state) {
+        auto image = vt2::LoadImage("background.jpg", false);
+        benchmark::DoNotOptimize(image.get());
+        vt2::ReleaseDeviceImages(); // so every round decodes again
+    }
+}
+BENCHMARK(BM_LoadImageJpeg800x600);
+
+// The reference: libjpeg decoding the same bytes from memory into RGB rows.
+void BM_LibjpegDecode800x600(benchmark::State& state) {
+    Fixture& f = Shared();
+    std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+    for (auto _ : state) {
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, f.jpeg.data(), static_cast<unsigned long>(f.jpeg.size()));
+        jpeg_read_header(&cinfo, TRUE);
+        jpeg_start_decompress(&cinfo);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = &rgb[static_cast<size_t>(cinfo.output_scanline) * kWidth * 3];
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        benchmark::DoNotOptimize(rgb.data());
+    }
+}
+BENCHMARK(BM_LibjpegDecode800x600);
+
+} // namespace
+
+BENCHMARK_MAIN();
