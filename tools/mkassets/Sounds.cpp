@@ -177,7 +177,7 @@ void Bass(Loop& out, const Note& n) {
         const float body = 0.75f + 0.25f * static_cast<float>(std::exp(-t / 0.12));
         const float env = Envelope(t, 0.006, n.length, release) * body;
         const float v = sine.At(f * t) + 0.35f * sine.At(2 * f * t) + 0.12f * sine.At(3 * f * t);
-        out.Add(s0 + i, v * env * n.velocity * 0.22f);
+        out.Add(s0 + i, v * env * n.velocity * 0.18f);
     }
 }
 
@@ -212,7 +212,7 @@ void Horn(Loop& out, const Note& n, double attack) {
         const double depth = 0.004 * std::clamp((t - 0.25) / 0.4, 0.0, 1.0);
         phase += f * (1 + depth * sine.At(5.2 * t)) / kRate;
         const float env = Envelope(t, attack, n.length, release);
-        out.Add(s0 + i, w.At(phase) * env * n.velocity * 0.11f);
+        out.Add(s0 + i, w.At(phase) * env * n.velocity * 0.16f);
     }
 }
 
