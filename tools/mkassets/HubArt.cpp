@@ -48,9 +48,6 @@ void Emblem(Canvas& c, const FontSet& fonts, const Rect& r) {
         c.Blend(cx - subW / 2 - 10 - i, ruleY, ink::kCyanDim, a);
         c.Blend(cx + subW / 2 + 10 + i, ruleY, ink::kCyanDim, a);
     }
-    const DeviceFont& note = fonts.Get("helv11");
-    const std::string waiting = "information pane";
-    c.Text(note, cx - note.StringWidth(waiting) / 2, r.bottom - 22, waiting, Scale(ink::kSteelEdge, 0.6f));
 }
 
 // The campaign map's place shows its 9 x 9 sector grid until a map arrives.

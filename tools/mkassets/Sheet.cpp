@@ -106,7 +106,8 @@ bool WriteContactSheet(const std::string& path, const std::vector<SheetPicture>&
     return WritePng(sheet.Pixels(), path);
 }
 
-bool WriteMocks(const std::string& dir, const std::map<std::string, const Surface*>& pics) {
+bool WriteMocks(const std::string& dir, const std::map<std::string, const Surface*>& pics,
+                const DeviceFont* titleFont) {
     const auto put = [&](Canvas& c, const std::string& name, int x, int y) {
         const Surface& s = *pics.at(name);
         CopyRect(s, s.Bounds(), c.Pixels(), x, y);
@@ -196,6 +197,10 @@ bool WriteMocks(const std::string& dir, const std::map<std::string, const Surfac
 
     Canvas options(800, 600);
     put(options, "options.jpg", 0, 0);
+    // The title the options screen writes over its background.
+    if (titleFont != nullptr) {
+        options.Text(*titleFont, 20, 22, "Options", Colour{0, 255, 0});
+    }
     put(options, "optexit_up.jpg", 690, 544);
     put(options, "joy4.jpg", 250, 120);
     return WritePng(options.Pixels(), dir + "/options.png");

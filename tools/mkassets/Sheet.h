@@ -29,7 +29,9 @@ struct SheetSound {
 bool WriteContactSheet(const std::string& path, const std::vector<SheetPicture>& pictures,
                        const std::vector<SheetSound>& sounds, const FontSet& fonts);
 
-// Writes main.png, signin.png, callsign.png, message.png and options.png into dir.
-bool WriteMocks(const std::string& dir, const std::map<std::string, const Surface*>& pictures);
+// Writes main.png, pressed.png, signin.png, callsign.png, message.png and
+// options.png into dir; titleFont writes the options screen's title.
+bool WriteMocks(const std::string& dir, const std::map<std::string, const Surface*>& pictures,
+                const DeviceFont* titleFont);
 
 } // namespace vt2::assets

@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
         if (!sheetPath.empty() && !WriteContactSheet(sheetPath, sheet, sheetSounds, fonts)) {
             return Fail("cannot write " + sheetPath);
         }
-        if (!mockDir.empty() && !WriteMocks(mockDir, byName)) {
+        if (!mockDir.empty() && !WriteMocks(mockDir, byName, &fonts.Get("helv22b"))) {
             return Fail("cannot write the mock-ups into " + mockDir);
         }
     }
