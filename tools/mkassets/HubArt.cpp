@@ -78,8 +78,9 @@ std::unique_ptr<Canvas> HubBackground(const FontSet& fonts) {
 
     // Left column: planet, filters, arenas, campaign map, three side buttons.
     Plate(*c, {4, 4, 236, 596}, 21);
-    Well(*c, kPlanet, 3);
     const DeviceFont& caption = fonts.Get("helv11");
+    Caption(*c, caption, 22, 10, 212, "PLANET");
+    Well(*c, kPlanet, 3);
     Caption(*c, caption, 22, 222, 212, "ARENAS");
     Well(*c, kGameList, 3);
     Caption(*c, caption, 22, 334, 212, "CAMPAIGN");
