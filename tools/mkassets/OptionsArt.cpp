@@ -86,22 +86,27 @@ std::unique_ptr<Canvas> Joystick() {
     }
     c->Shape(all, RoundBox(142, 120, 158, 178, 3), Round(steel, 150, 8));
 
-    // The grip, leaning a touch to the right like a hand-held stick.
+    // Trigger (button 1): drawn first, so the grip covers its root.
+    c->Shape(all, Capsule(143, 80, 127, 102, 4.5f), Round(Colour{200, 60, 40}, 130, 8));
+    // The grip: a broad head over a body that narrows towards the shaft,
+    // leaning a touch to the right like a hand-held stick.
     const Distance grip = [](float x, float y) {
-        const float lean = (140 - y) * 0.06f;
-        return RoundBox(124, 36, 176, 140, 18)(x - lean, y);
+        x -= (140 - y) * 0.06f;
+        const float head = Ellipse(152, 56, 27, 22)(x, y);
+        const float half = 21.0f - (y - 60) * 0.07f;
+        const float body = std::max({std::fabs(x - 152) - half, y - 136, 56 - y});
+        const float bottom = Ellipse(152, 130, half, 9)(x, y);
+        return std::min({head, body, bottom});
     };
     c->Shape(
         all, [&](float x, float y) { return grip(x - 3, y - 3); }, ink::kShadow, 0.6f);
-    c->Shape(all, grip, Round(Colour{52, 62, 84}, 151, 28));
+    c->Shape(all, grip, Round(Colour{52, 62, 84}, 152, 28));
     c->Outline(all, grip, 1.0f, Colour{0, 0, 0}, 0.9f);
-    // Finger ridges on the front of the grip.
+    // Finger grooves on the front of the grip.
     for (int i = 0; i < 3; ++i) {
-        const float y = 100 + i * 11.0f;
-        c->Shape(all, Capsule(130, y, 168, y + 2, 1.2f), Colour{20, 24, 34}, 0.8f);
+        const float y = 98 + i * 10.0f;
+        c->Shape(all, Capsule(137, y, 164, y + 1.5f, 1.2f), Colour{20, 24, 34}, 0.8f);
     }
-    // Trigger (button 1) on the left side of the grip.
-    c->Shape(all, Capsule(118, 78, 113, 100, 5.0f), Round(Colour{200, 60, 40}, 114, 6));
     // Head of the grip: hat switch and buttons 2 to 4.
     c->Shape(all, Ellipse(153, 46, 24, 11), Round(Colour{60, 72, 96}, 153, 24));
     c->Shape(all, Circle(153, 45, 7.5f), Colour{10, 14, 22});
