@@ -37,3 +37,5 @@ function(vt2_tool name)
     target_link_libraries(${name} PRIVATE ${T_DEPS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endfunction()
+
+include(FileVersion)

@@ -15,6 +15,8 @@ packages=(
     fonts-dejavu-core fonts-liberation xfonts-base
     # display, input and picture tools for the end-to-end tests
     xvfb xauth xdotool imagemagick
+    # the services database that endpoint ports are looked up in
+    netbase
     # gzip for the file-server tests and benchmarks
     gzip
 )

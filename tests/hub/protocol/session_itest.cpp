@@ -1,0 +1,303 @@
+#include "framework/Resource.h"
+#include "hub/protocol/Directives.h"
+#include "hub/protocol/GameProto.h"
+#include "net/Net.h"
+#include "platform/Clock.h"
+#include "tests/hub/protocol/LoopbackServer.h"
+#include "tests/hub/protocol/RecordingSession.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace vt2 {
+namespace {
+
+using test::LoopbackServer;
+using test::RecordingSession;
+using Lines = std::vector<std::string>;
+using namespace std::string_literals;
+
+class SessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("VT2_OPEN_PAUSE_MS", "0", 1);
+        NetStartup();
+    }
+
+    void SetUp() override {
+        InitResources(4, 4);
+        // Nothing in the test's working directory may answer for the protocol file.
+        m_session.SetProtocolFile("no-such-protocol-file.txt");
+    }
+    void TearDown() override {
+        SetTickSource({});
+        ShutdownResources();
+    }
+
+    // Connects and answers the version line; returns what the server received.
+    Lines Connect(const std::string& versionLine = "V\t2.0\n") {
+        EXPECT_TRUE(m_session.Connect());
+        EXPECT_TRUE(m_server.Accept());
+        Lines received = m_server.Lines();
+        if (!versionLine.empty()) {
+            m_server.Send(versionLine);
+            Pump();
+        }
+        return received;
+    }
+
+    // Runs the poll until the session has read what the server sent.
+    static void Pump() {
+        for (int i = 0; i < 100 && NetWaitForActivity(50) > 0; ++i) {
+            NetPoll();
+        }
+    }
+
+    LoopbackServer m_server;
+    RecordingSession m_session{m_server.Endpoint(), "Corvane"};
+};
+
+TEST_F(SessionTest, HandshakeThenSignInDialogWithoutKey) {
+    EXPECT_EQ(Connect(""), (Lines{"V\t47", "Vb\tCorvane"}));
+    EXPECT_EQ(m_session.State(), SessionState::AwaitingVersion);
+    m_server.Send("v\tanything at all\n");
+    Pump();
+    EXPECT_EQ(m_session.State(), SessionState::AwaitingLogin);
+    EXPECT_EQ(m_session.calls, (Lines{"ShowSignIn"}));
+    m_session.LoginWithAccount("ann", "secret");
+    EXPECT_EQ(m_server.Lines(), (Lines{"A\tann\tsecret"}));
+    EXPECT_EQ(m_session.State(), SessionState::LoginSent);
+}
+
+TEST_F(SessionTest, BadVersionLineDisconnects) {
+    for (const char* line : {"X\t1\n", "V\n", "V\t1\t2\n"}) {
+        LoopbackServer server;
+        RecordingSession session(server.Endpoint(), "none");
+        ASSERT_TRUE(session.Connect());
+        ASSERT_TRUE(server.Accept());
+        server.Send(line);
+        Pump();
+        EXPECT_EQ(session.State(), SessionState::Disconnected) << line;
+        EXPECT_EQ(session.calls, (Lines{"ServerDisconnected"})) << line;
+        EXPECT_TRUE(server.PeerClosed()) << line;
+    }
+}
+
+TEST_F(SessionTest, RefusedConnectionFails) {
+    RecordingSession session("tcp://127.0.0.1:1", "none");
+    EXPECT_FALSE(session.Connect());
+    EXPECT_EQ(session.State(), SessionState::Disconnected);
+}
+
+TEST_F(SessionTest, KeyFormsAtTheVersionLine) {
+    struct Case {
+        std::string key;
+        std::string sent;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"xyz", "A\txyz"}, {"~abc:def", "LOGIN\tabc\tdef"}, {"~abc", "LOGIN\tabc\tVT2"}}) {
+        LoopbackServer server;
+        RecordingSession session(server.Endpoint(), "none");
+        session.SetProtocolFile("no-such-protocol-file.txt");
+        session.sessionKey = c.key;
+        ASSERT_TRUE(session.Connect());
+        ASSERT_TRUE(server.Accept());
+        server.Lines();
+        server.Send("V\t1\n");
+        Pump();
+        EXPECT_EQ(server.Lines(), (Lines{c.sent})) << c.key;
+        EXPECT_EQ(session.State(), SessionState::LoginSent);
+        EXPECT_TRUE(session.calls.empty()) << "no sign-in dialog with a key";
+    }
+}
+
+TEST_F(SessionTest, LinesAcrossReadsAndTogether) {
+    Connect();
+    m_session.SetState(SessionState::Ready);
+    m_session.calls.clear();
+    m_server.Send("C\tA\tann\tone\nC\tA\tbob\ttwo\nC\tA\tcy");
+    Pump();
+    EXPECT_EQ(m_session.calls, (Lines{"AddChatText(ann,one)", "AddChatText(bob,two)"}));
+    m_server.Send("d\tthree\n");
+    Pump();
+    EXPECT_EQ(m_session.calls.back(), "AddChatText(cyd,three)");
+
+    // Bytes 0 and 0x80..0xFF are part of a line; a CR stays in the text.
+    m_server.Send("C\tA\tx\0y\t\x80\xff\r\n"s);
+    Pump();
+    EXPECT_EQ(m_session.calls.back(), "AddChatText(x\0y,\x80\xff\r)"s);
+
+    // A burst far larger than the receive buffer arrives whole.
+    std::string burst;
+    for (int i = 0; i < 3000; ++i) {
+        burst += "C\tS\tnotice " + std::to_string(i) + "\n";
+    }
+    m_session.calls.clear();
+    m_server.Send(burst);
+    Pump();
+    for (size_t i = 0; i < m_session.calls.size(); ++i) {
+        ASSERT_EQ(m_session.calls[i], "AddChatText(notice " + std::to_string(i) + ")");
+    }
+    ASSERT_EQ(m_session.calls.size(), 3000u);
+    EXPECT_EQ(m_session.calls.back(), "AddChatText(notice 2999)");
+}
+
+TEST_F(SessionTest, OverLongLineDisconnects) {
+    Connect();
+    m_session.SetState(SessionState::Ready);
+    m_session.calls.clear();
+    m_server.Send("C\tS\t" + std::string(8186, 'x') + "\n"); // 8190 bytes and a line feed: accepted
+    Pump();
+    ASSERT_EQ(m_session.calls.size(), 1u);
+    EXPECT_EQ(m_session.State(), SessionState::Ready);
+    m_server.Send(std::string(8191, 'y'));
+    Pump();
+    EXPECT_EQ(m_session.State(), SessionState::Disconnected);
+    EXPECT_EQ(m_session.calls.back(), "ServerDisconnected");
+    EXPECT_TRUE(m_server.PeerClosed());
+}
+
+TEST_F(SessionTest, PingsAndIgnoredLinesSendOnlyWhatTheyShould) {
+    Connect();
+    m_session.SetState(SessionState::Ready);
+    m_server.Lines();
+    m_server.Send("zig\nZIG\tabc\nzig\ta\tb\nnonsense\tx\nG\tD\t1\t2\n");
+    Pump();
+    EXPECT_EQ(m_server.Lines(), (Lines{"zag", "zag\tabc", "zag"}));
+}
+
+TEST_F(SessionTest, PlayChatAndRequestsDependOnState) {
+    Connect();
+    m_server.Lines();
+    ASSERT_EQ(m_session.State(), SessionState::AwaitingLogin);
+    m_session.RequestPlay(5, 2);
+    m_session.RequestObserve(5, 2);
+    m_session.SendChat("hello");
+    EXPECT_TRUE(m_server.Lines().empty());
+
+    m_session.SetState(SessionState::Ready);
+    m_session.RequestPlay(5, 2);
+    m_session.RequestObserve(7, 9);
+    m_session.SendChat("hello");
+    m_session.RegisterCallSign("Ace");
+    m_session.CancelRegistration();
+    m_session.SetOption("zeta", true);
+    m_session.SetOption("hires", true);
+    m_session.SetOption("zeta", false);
+    m_session.SetOption("hires", false);
+    m_session.ReportError("oops");
+    EXPECT_EQ(m_server.Lines(), (Lines{"P\t5\tblue", "PO\t7\tnone", "C\tA\thello", "R\tN\tAce", "Rx",
+                                       "Opt\tzeta", "Opt\thires\tzeta", "Opt\thires", "Opt\t", "?\toops"}));
+
+    m_session.ReportErrorAt(std::string(200, 'f'), 12, "bad thing");
+    EXPECT_EQ(m_server.Lines(), (Lines{"?\t" + std::string(128, 'f') + ",12\tbad thing"}));
+    EXPECT_EQ(m_session.State(), SessionState::Disconnected);
+    m_session.SendChat("after");
+    m_session.ReportError("after");
+    EXPECT_TRUE(m_server.PeerClosed());
+}
+
+TEST_F(SessionTest, GameReturnedThenReadyInTheNextFrame) {
+    Connect();
+    m_session.SetState(SessionState::Playing);
+    m_server.Lines();
+    m_session.calls.clear();
+    m_session.AfterGame();
+    EXPECT_TRUE(m_server.Lines().empty()) << "nothing while playing";
+    m_server.Send("G\tR\n");
+    Pump();
+    EXPECT_EQ(m_session.State(), SessionState::GameReturned);
+    m_session.AfterGame();
+    EXPECT_EQ(m_server.Lines(), (Lines{"C\tR"}));
+    EXPECT_EQ(m_session.State(), SessionState::Ready);
+    EXPECT_EQ(m_session.calls, (Lines{"ClearChat"}));
+
+    m_session.GameEnded();
+    EXPECT_EQ(m_server.Lines(), (Lines{"DoA"}));
+    EXPECT_EQ(m_session.calls.back(), "SetIoFlag(true)");
+}
+
+TEST_F(SessionTest, KeepAliveEvery60001Milliseconds) {
+    uint32_t now = 0xfffff000u; // across the counter's wrap
+    SetTickSource([&] { return now; });
+    LoopbackServer server;
+    RecordingSession session(server.Endpoint(), "none");
+    ASSERT_TRUE(session.Connect());
+    ASSERT_TRUE(server.Accept());
+    server.Lines();
+    session.SetState(SessionState::Ready);
+    now += 60000;
+    session.SendChat("traffic does not reset the timer");
+    session.KeepAlive();
+    EXPECT_EQ(server.Lines(), (Lines{"C\tA\ttraffic does not reset the timer"}));
+    now += 1;
+    session.KeepAlive();
+    session.KeepAlive();
+    EXPECT_EQ(server.Lines(), (Lines{"hi"}));
+    now += 60000;
+    session.KeepAlive();
+    EXPECT_TRUE(server.Lines().empty());
+    now += 1;
+    session.KeepAlive();
+    EXPECT_EQ(server.Lines(), (Lines{"hi"}));
+}
+
+TEST_F(SessionTest, ServerKillClosesAndReports) {
+    Connect();
+    m_session.SetState(SessionState::Ready);
+    m_session.calls.clear();
+    m_server.Send("die\tGo away\n");
+    Pump();
+    EXPECT_EQ(m_session.calls, (Lines{"ServerKilled(Go away)"}));
+    EXPECT_TRUE(m_server.PeerClosed());
+}
+
+TEST_F(SessionTest, ProtocolFileIsReadAtTheVersionLine) {
+    test::TempDir dir;
+    test::WriteFile(dir / "dfltproto.txt", std::string("FS\talert\tx\r\n"
+                                                       "\n"
+                                                       "FS\tmember\ty\n"
+                                                       "bogus line\n"
+                                                       "C\tS\tno newline at the end"));
+    test::ScopedCwd cwd(dir.Path());
+    ASSERT_GE(AddCurrentDirectory(), 0);
+    m_session.SetProtocolFile("dfltproto.txt");
+    Connect();
+    EXPECT_EQ(m_session.calls, (Lines{"DefineTabStyle(alert,[x])", "DefineTabStyle(member,[y])",
+                                      "AddChatText(no newline at the end)", "ShowSignIn"}));
+}
+
+TEST_F(SessionTest, ProbeResultsAndOutFilesGoToTheServer) {
+    Connect();
+    m_session.SetState(SessionState::Ready);
+    m_server.Lines();
+    m_session.ReportProbeResult("probe1", 0, -1, -1);
+    EXPECT_EQ(m_server.Lines(), (Lines{"UScRes\tprobe1\t0\t-1\t-1"}));
+
+    test::TempDir dir;
+    test::ScopedCwd cwd(dir.Path());
+    m_session.calls.clear();
+    m_server.Send("?Gem\n");
+    Pump();
+    EXPECT_EQ(m_server.Lines(), (Lines{"Gem\t<none>"}));
+
+    test::WriteFile(dir / "gamesout.cfg",
+                    std::string("USERMSG=hello\nSHUTDOWN=a\tb\x01\r\nother=1\nusermsg=no\n"));
+    test::WriteFile(dir / "GamesOut.cfg", std::string("PRIMARY_END_GAME=won\nUSERMSG=ignored\n"));
+    ReportOutFile(m_session);
+    EXPECT_EQ(m_server.Lines(), (Lines{"Gem\tUSERMSG=hello", "Gem\tSHUTDOWN=a\\tb", "Gem\t<done>"}));
+    EXPECT_EQ(m_session.calls, (Lines{"SetIoFlag(true)", "SetIoFlag(true)"}));
+
+    m_session.training = true;
+    ReportOutFile(m_session);
+    EXPECT_EQ(m_server.Lines(), (Lines{"Gem\tPRIMARY_END_GAME=won", "Gem\t<done>"}));
+    ReportOutFile(m_session);
+    EXPECT_EQ(m_server.Lines().front(), "Gem\tUSERMSG=hello") << "the training flag is taken once";
+}
+
+} // namespace
+} // namespace vt2

@@ -1,0 +1,72 @@
+#include "platform/Shell.h"
+#include "tests/platform/PlatformTestUtil.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace vt2 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An opener script; its body gets the address as "$1".
+std::string MakeOpener(const test::TempDir& dir, const std::string& name, const std::string& body) {
+    const std::string path = dir / name;
+    test::WriteFile(path, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+TEST(ShellOpenTest, TheAddressReachesTheOpenerAsOneUntouchedArgument) {
+    test::TempDir dir;
+    const std::string record = dir / "opened.txt";
+    test::ScopedEnv opener("VT2_OPEN_URL_COMMAND",
+                           MakeOpener(dir, "opener", "printf '%s\\n' \"$#\" \"$1\" > " + record));
+    test::ScopedCwd cwd(dir.Path());
+    const std::string url = "https://example.com/a b?x=$(touch injected)&y=`touch injected2`;|'\"";
+    std::string error;
+    ASSERT_TRUE(OpenWebAddress(url, &error)) << error;
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(test::ReadFile(record).data()), fs::file_size(record)),
+        "1\n" + url + "\n");
+    EXPECT_FALSE(fs::exists(dir / "injected"));
+    EXPECT_FALSE(fs::exists(dir / "injected2"));
+}
+
+TEST(ShellOpenTest, RefusedAddressesAndFailingOpenersAreReported) {
+    test::TempDir dir;
+    const std::string record = dir / "opened.txt";
+    {
+        test::ScopedEnv opener("VT2_OPEN_URL_COMMAND",
+                               MakeOpener(dir, "recorder", "echo \"$1\" > " + record));
+        std::string error;
+        EXPECT_FALSE(OpenWebAddress("file:///etc/passwd", &error));
+        EXPECT_NE(error.find("file:///etc/passwd"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(record)) << "a refused address never reaches the opener";
+    }
+    {
+        test::ScopedEnv opener("VT2_OPEN_URL_COMMAND", MakeOpener(dir, "failing", "exit 4"));
+        std::string error;
+        EXPECT_FALSE(OpenWebAddress("http://example.com", &error));
+        EXPECT_NE(error.find("status 4"), std::string::npos) << error;
+    }
+    {
+        test::ScopedEnv opener("VT2_OPEN_URL_COMMAND", dir / "no-such-opener");
+        EXPECT_FALSE(OpenWebAddress("http://example.com"));
+    }
+}
+
+TEST(ShellOpenTest, AnOpenerThatStaysCountsAsOpened) {
+    test::TempDir dir;
+    test::ScopedEnv opener("VT2_OPEN_URL_COMMAND",
+                           MakeOpener(dir, "staying", "exec sleep 3 </dev/null >/dev/null 2>&1"));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(OpenWebAddress("http://example.com", nullptr, 100));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+}
+
+} // namespace
+} // namespace vt2
