@@ -9,6 +9,8 @@ packages=(
     # libraries
     libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg62-turbo-dev libpng-dev
     libsdl2-dev libfreetype-dev libsodium-dev
+    # Xlib for the display test (finding windows, the window manager's close request)
+    libx11-dev
     # fonts the font generator renders from
     fonts-dejavu-core fonts-liberation xfonts-base
     # display, input and picture tools for the end-to-end tests
