@@ -486,6 +486,7 @@ void GameApplication::TimerStep() {
 
 void GameApplication::Tick(uint32_t elapsedMs) {
     ++g_frameSerial;
+    m_sound.Tick(elapsedMs);
     if (m_root == nullptr) {
         Gadget::DeleteDeadGadgets();
         return;

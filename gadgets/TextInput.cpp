@@ -3,6 +3,7 @@
 #include "device/DeviceFont.h"
 #include "framework/Draw.h"
 #include "framework/GameApplication.h"
+#include "gadgets/Style.h"
 
 #include <algorithm>
 
@@ -12,11 +13,6 @@ namespace {
 
 bool IsPrintable(int c) {
     return (c >= 32 && c <= 126) || (c >= 160 && c <= 255);
-}
-
-Colour Scaled(Colour c, double factor) {
-    auto channel = [factor](uint8_t v) { return static_cast<uint8_t>(std::min(255.0, v * factor)); };
-    return {channel(c.r), channel(c.g), channel(c.b)};
 }
 
 // The clipboard speaks UTF-8; the field holds Latin-1. Characters beyond
@@ -387,7 +383,7 @@ void TextInput::Draw(const Rect& clip) {
         const Colour base{static_cast<uint8_t>((m_textColour.r + m_background.r) / 2),
                           static_cast<uint8_t>((m_textColour.g + m_background.g) / 2),
                           static_cast<uint8_t>((m_textColour.b + m_background.b) / 2)};
-        Bevel(0, 0, Width(), Height(), Scaled(base, 0.75), Scaled(base, 1.25), m_margin);
+        Bevel(0, 0, Width(), Height(), ScaleColour(base, 0.75), ScaleColour(base, 1.25), m_margin);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "GadgetFixture.h"
+#include "InputFixture.h"
 
 #include "gadgets/TextInput.h"
 
@@ -30,11 +30,11 @@ public:
     std::vector<int> keys;
 };
 
-class TextInputTest : public test::GadgetFixture {
+class TextInputTest : public test::InputFixture {
 protected:
     void SetUp() override {
-        GadgetFixture::SetUp();
-        parent = Place<FieldParent>(root, 0, 0, 400, 300);
+        InputFixture::SetUp();
+        parent = Place<FieldParent>(host, 0, 0, 400, 300);
         field = Place<TextInput>(parent, 10, 10, 200, 24, "field");
         ASSERT_TRUE(field->Focus());
     }
