@@ -62,6 +62,7 @@ protected:
         app.Push(kind, x, y, buttons);
         Step();
     }
+    void Drag(int x, int y) { Pointer(EventKind::MouseMove, x, y, kButtonLeft); }
     void Click(int x, int y) {
         Pointer(EventKind::MouseMove, x, y, 0);
         Pointer(EventKind::MouseDown, x, y, kButtonLeft);
