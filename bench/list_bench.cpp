@@ -2,9 +2,9 @@
 // first row dropped whenever the list holds more than `cap` rows, and the view
 // kept on the newest row. 10,000 appends per iteration into a fresh list; the
 // cap varies to show how the cost of an append grows with the number of rows
-// held. "ns_per_append" is the time of one append (add, drop, scroll, and the
-// deletion of the dropped row); "row_moves_per_append" counts how many rows
-// were repositioned per append. Reference in the same run: memcpy of one
+// held. "per_append" is the time of one append (add, drop, scroll, and the
+// deletion of the dropped row); "rows_placed_per_append" counts the rows the
+// list moved, showed or hid per append. Reference in the same run: memcpy of one
 // 800 x 600 RGB565 frame.
 
 #include "device/Display.h"
@@ -24,8 +24,6 @@ namespace {
 
 using namespace vt2;
 
-uint64_t g_rowMoves = 0;
-
 class ChatLine : public Gadget {
 public:
     explicit ChatLine(const std::string& text) : Gadget("line"), m_text(text) {}
@@ -34,11 +32,6 @@ public:
         SetColor(220, 220, 220);
         DrawText(2, 1, m_text);
     }
-    void OnMoved() override {
-        Gadget::OnMoved();
-        ++g_rowMoves;
-    }
-
 private:
     std::string m_text;
 };
@@ -75,7 +68,6 @@ void BM_ChatAppend(benchmark::State& state) {
         box->SetVisible(true);
         app.Root()->AddChildBack(box);
         app.FrameStep();
-        g_rowMoves = 0;
         state.ResumeTiming();
         for (int i = 0; i < kAppends; ++i) {
             auto* line = new ChatLine("pilot " + std::to_string(i) + ": a line of chat");
@@ -91,17 +83,17 @@ void BM_ChatAppend(benchmark::State& state) {
             Gadget::DeleteDeadGadgets();
         }
         state.PauseTiming();
-        moves += g_rowMoves;
+        moves += box->ListArea()->RowsPlaced();
         box->Destroy();
         Gadget::DeleteDeadGadgets();
         app.FrameStep();
         state.ResumeTiming();
     }
     const double appends = static_cast<double>(state.iterations()) * kAppends;
-    state.counters["ns_per_append"] =
+    // Appends per second, inverted: seconds per append.
+    state.counters["per_append"] =
         benchmark::Counter(appends, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_append"].value = appends; // rate: appends per second, inverted
-    state.counters["row_moves_per_append"] = static_cast<double>(moves) / appends;
+    state.counters["rows_placed_per_append"] = static_cast<double>(moves) / appends;
 }
 BENCHMARK(BM_ChatAppend)->Arg(125)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "gadgets/SimpleList.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vt2 {
 
@@ -11,6 +12,20 @@ void SimpleList::OnMoved() {
     if (Width() != m_laidWidth || Height() != m_laidHeight) {
         Layout();
     }
+}
+
+void SimpleList::Tick(uint32_t) {
+    if (m_stale) {
+        Layout();
+    }
+}
+
+void SimpleList::ChildLost(Gadget* gadget) {
+    if (!m_busy && gadget->Parent() == this) {
+        m_stale = true; // the first shown row may be the one going
+        m_firstShown = nullptr;
+    }
+    Gadget::ChildLost(gadget);
 }
 
 void SimpleList::AddRow(Gadget* row, const RowComparator& comparator) {
@@ -34,46 +49,57 @@ void SimpleList::Link(Gadget* row, Gadget* before) {
     if (row == nullptr || row == this || row->IsDead() || IsDescendantOf(row) || row == before) {
         return;
     }
+    if (m_stale) {
+        Layout();
+    }
     if (row->Parent() == this) {
         RemoveRow(IndexOf(row), false); // moving a row within the list
     }
-    Gadget* last = LastChild();
     if (before == nullptr && !m_flow) {
         // Appended below the last row: nothing else moves. The row is placed
         // before it joins, so it paints once, where it belongs.
-        const int y = last != nullptr ? last->Y() + last->Height() : -m_vOffset;
-        const int x = -m_hOffset;
+        const int top = m_contentHeight, y = top - m_vOffset;
         const bool inside = y + row->Height() > 0 && y < Height();
+        m_busy = true;
         row->SetVisible(inside);
-        row->MoveTo(x, y);
+        row->MoveTo(-m_hOffset, y);
         AddChildBack(row);
+        m_busy = false;
         if (row->Parent() != this) {
             return; // this list is dead: the row was destroyed
         }
+        ++m_rowsPlaced;
         ++m_rowCount;
         m_contentHeight += row->Height();
-        m_contentWidth = std::max(m_contentWidth, row->Width());
+        CountWidth(row->Width());
+        if (inside && m_firstShown == nullptr) {
+            m_firstShown = row;
+            m_firstShownTop = top;
+            m_firstShownIndex = m_rowCount - 1;
+        }
         return;
     }
+    m_busy = true;
+    row->SetVisible(false); // shown by the layout if it lands in view
     if (before != nullptr) {
         const int index = IndexOf(before);
-        row->SetVisible(false); // shown by the layout if it lands in view
         row->InsertBefore(before);
-        if (m_selected >= index) {
+        if (row->Parent() == this && m_selected >= index) {
             ++m_selected;
         }
     } else {
-        row->SetVisible(false);
         AddChildBack(row);
     }
-    if (row->Parent() != this) {
-        return;
+    m_busy = false;
+    if (row->Parent() == this) {
+        Layout();
     }
-    ++m_rowCount;
-    Layout();
 }
 
 void SimpleList::RemoveRow(int index, bool destroy) {
+    if (m_stale) {
+        Layout();
+    }
     Gadget* row = RowAt(index);
     if (row == nullptr) {
         return;
@@ -82,40 +108,66 @@ void SimpleList::RemoveRow(int index, bool destroy) {
         m_selected = -1;
         ListItemUnSelectMemo memo(this);
         row->HandleMemo(memo);
-        if (row->Parent() != this) {
+        if (row->Parent() != this || m_stale) {
             Layout(); // the row left on its own
             return;
         }
     } else if (index < m_selected) {
         --m_selected;
     }
-    const bool wasLast = row == LastChild();
-    const int height = row->Height(), width = row->Width();
+    const int height = row->Height();
+    const bool column = !m_flow;
+    std::vector<Gadget*> shown;
+    if (column) {
+        shown = ShownRows();
+        std::erase(shown, row);
+        if (m_firstShown != nullptr && index < m_firstShownIndex) {
+            --m_firstShownIndex;
+            m_firstShownTop -= height;
+        } else if (row == m_firstShown) {
+            if (Gadget* next = row->NextSibling()) {
+                m_firstShown = next;
+            } else if (Gadget* previous = row->PrevSibling()) {
+                m_firstShown = previous;
+                m_firstShownTop -= previous->Height();
+                --m_firstShownIndex;
+            } else {
+                m_firstShown = nullptr;
+            }
+        }
+    }
     --m_rowCount;
+    m_contentHeight -= height;
+    m_busy = true;
     if (destroy) {
         row->Destroy();
     } else {
         row->Detach();
     }
-    if (wasLast && !m_flow && width < m_contentWidth) {
-        m_contentHeight -= height; // nothing else moves
+    m_busy = false;
+    UncountWidth(row->Width());
+    if (column) {
+        ShowWindow(shown);
     } else {
         Layout();
     }
 }
 
 void SimpleList::RemoveAll() {
-    if (m_selected >= 0) {
-        if (Gadget* row = RowAt(m_selected)) {
-            m_selected = -1;
-            ListItemUnSelectMemo memo(this);
-            row->HandleMemo(memo);
-        }
+    if (m_stale) {
+        Layout();
+    }
+    if (Gadget* row = RowAt(m_selected)) {
+        m_selected = -1;
+        ListItemUnSelectMemo memo(this);
+        row->HandleMemo(memo);
     }
     m_selected = -1;
+    m_busy = true;
     while (Gadget* row = FirstChild()) {
         row->Destroy();
     }
+    m_busy = false;
     Layout();
 }
 
@@ -140,18 +192,65 @@ int SimpleList::IndexOf(const Gadget* row) const {
     return -1;
 }
 
+int SimpleList::RowTop(int index) const {
+    if (index < 0) {
+        return -1;
+    }
+    int top = 0, columnWidth = 0, y = 0, i = 0;
+    for (const Gadget* row = FirstChild(); row != nullptr; row = row->NextSibling(), ++i) {
+        if (m_flow) {
+            if (y > 0 && y + row->Height() > Height()) {
+                top += columnWidth;
+                columnWidth = 0;
+                y = 0;
+            }
+            if (i == index) {
+                return top;
+            }
+            y += row->Height();
+            columnWidth = std::max(columnWidth, row->Width());
+        } else {
+            if (i == index) {
+                return top;
+            }
+            top += row->Height();
+        }
+    }
+    return -1;
+}
+
+void SimpleList::Relayout() {
+    Layout();
+}
+
 void SimpleList::ScrollVertical(int offset) {
-    if (offset != m_vOffset) {
+    if (offset == m_vOffset) {
+        return;
+    }
+    if (m_flow || m_stale) {
         m_vOffset = offset;
         Layout();
+        return;
     }
+    const std::vector<Gadget*> shown = ShownRows();
+    m_vOffset = offset;
+    ShowWindow(shown);
 }
 
 void SimpleList::ScrollHorizontal(int offset) {
-    if (offset != m_hOffset) {
-        m_hOffset = offset;
-        Layout();
+    if (offset == m_hOffset) {
+        return;
     }
+    m_hOffset = offset;
+    if (m_flow || m_stale) {
+        Layout();
+        return;
+    }
+    m_busy = true;
+    for (Gadget* row : ShownRows()) {
+        Place(row, -m_hOffset, row->Y(), false);
+    }
+    m_busy = false;
 }
 
 void SimpleList::SetFlow(bool flow) {
@@ -164,27 +263,38 @@ void SimpleList::SetFlow(bool flow) {
 void SimpleList::Layout() {
     m_laidWidth = Width();
     m_laidHeight = Height();
+    m_stale = false;
+    m_busy = true;
     if (m_flow) {
         LayoutFlow();
     } else {
         LayoutColumn();
     }
+    m_busy = false;
 }
 
 void SimpleList::LayoutColumn() {
-    int y = 0, width = 0, count = 0;
+    int y = 0, count = 0;
+    m_contentWidth = 0;
+    m_widestRows = 0;
+    m_firstShown = nullptr;
     for (Gadget* row = FirstChild(); row != nullptr; row = row->NextSibling(), ++count) {
         Place(row, -m_hOffset, y - m_vOffset, false);
+        if (m_firstShown == nullptr && row->IsShown()) {
+            m_firstShown = row;
+            m_firstShownTop = y;
+            m_firstShownIndex = count;
+        }
         y += row->Height();
-        width = std::max(width, row->Width());
+        CountWidth(row->Width());
     }
     m_rowCount = count;
     m_contentHeight = y;
-    m_contentWidth = width;
 }
 
 void SimpleList::LayoutFlow() {
     int columnX = 0, columnWidth = 0, y = 0, count = 0;
+    m_firstShown = nullptr;
     for (Gadget* row = FirstChild(); row != nullptr; row = row->NextSibling(), ++count) {
         if (y > 0 && y + row->Height() > Height()) {
             columnX += columnWidth;
@@ -198,19 +308,108 @@ void SimpleList::LayoutFlow() {
     m_rowCount = count;
     m_contentHeight = Height() - 1;
     m_contentWidth = columnX + columnWidth;
+    m_widestRows = 0;
 }
 
 void SimpleList::Place(Gadget* row, int x, int y, bool checkSideways) {
     const bool inside =
         y + row->Height() > 0 && y < Height() && (!checkSideways || (x + row->Width() > 0 && x < Width()));
-    if (!inside && row->IsShown()) {
-        row->SetVisible(false);
+    if (!inside) {
+        Show(row, false); // before it moves: a hidden row repaints nothing
     }
     if (row->X() != x || row->Y() != y) {
         row->MoveTo(x, y);
+        ++m_rowsPlaced;
     }
-    if (inside && !row->IsShown()) {
-        row->SetVisible(true);
+    if (inside) {
+        Show(row, true);
+    }
+}
+
+void SimpleList::Show(Gadget* row, bool shown) {
+    if (row->IsShown() != shown) {
+        row->SetVisible(shown);
+        ++m_rowsPlaced;
+    }
+}
+
+std::vector<Gadget*> SimpleList::ShownRows() const {
+    std::vector<Gadget*> rows;
+    for (Gadget* row = m_firstShown; row != nullptr && row->IsShown(); row = row->NextSibling()) {
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void SimpleList::ShowWindow(const std::vector<Gadget*>& previouslyShown) {
+    m_busy = true;
+    const int view = m_vOffset;
+    // Start from whichever known row lies closest to the view.
+    Gadget* row = FirstChild();
+    int top = 0, index = 0;
+    if (Gadget* last = LastChild(); last != nullptr) {
+        const int lastTop = m_contentHeight - last->Height();
+        if (std::abs(lastTop - view) < std::abs(top - view)) {
+            row = last, top = lastTop, index = m_rowCount - 1;
+        }
+    }
+    if (m_firstShown != nullptr && std::abs(m_firstShownTop - view) < std::abs(top - view)) {
+        row = m_firstShown, top = m_firstShownTop, index = m_firstShownIndex;
+    }
+    // Then to the first row that reaches into the view.
+    if (row != nullptr) {
+        while (top + row->Height() <= view && row->NextSibling() != nullptr) {
+            top += row->Height();
+            row = row->NextSibling();
+            ++index;
+        }
+        while (top > view && row->PrevSibling() != nullptr) {
+            row = row->PrevSibling();
+            top -= row->Height();
+            --index;
+        }
+    }
+    m_firstShown = nullptr;
+    std::vector<Gadget*> shown;
+    for (; row != nullptr && top - view < Height(); row = row->NextSibling(), ++index) {
+        const int height = row->Height();
+        if (top + height - view > 0) {
+            Place(row, -m_hOffset, top - view, false);
+            shown.push_back(row);
+            if (m_firstShown == nullptr) {
+                m_firstShown = row;
+                m_firstShownTop = top;
+                m_firstShownIndex = index;
+            }
+        }
+        top += height;
+    }
+    for (Gadget* old : previouslyShown) {
+        if (old->Parent() == this && std::find(shown.begin(), shown.end(), old) == shown.end()) {
+            Show(old, false);
+        }
+    }
+    m_busy = false;
+}
+
+void SimpleList::CountWidth(int width) {
+    if (width > m_contentWidth) {
+        m_contentWidth = width;
+        m_widestRows = 1;
+    } else if (width == m_contentWidth) {
+        ++m_widestRows;
+    }
+}
+
+void SimpleList::UncountWidth(int width) {
+    if (m_flow || width < m_contentWidth || --m_widestRows > 0) {
+        return;
+    }
+    // The last of the widest rows went: measure the others.
+    m_contentWidth = 0;
+    m_widestRows = 0;
+    for (const Gadget* row = FirstChild(); row != nullptr; row = row->NextSibling()) {
+        CountWidth(row->Width());
     }
 }
 

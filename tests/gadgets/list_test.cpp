@@ -296,7 +296,9 @@ TEST_F(ListTest, RowsScrolledOutOfViewAreHiddenTakeNoClicksAndStillTick) {
     EXPECT_EQ(box->ListArea()->VerticalOffset(), 20);
     EXPECT_THAT(parent->memos, ElementsAre("ScrollMemo box"));
     EXPECT_THAT(ShownRows(box->ListArea()), ElementsAre(false, true, true, true, false, false));
-    EXPECT_THAT(Ys(box->ListArea()), ElementsAre(-20, 0, 20, 40, 60, 80));
+    EXPECT_EQ(rows[1]->Y(), 0);
+    EXPECT_EQ(rows[3]->Y(), 40);
+    EXPECT_EQ(box->ListArea()->RowTop(5), 100);
 
     for (Row* r : rows) {
         r->ticked = 0;
@@ -308,6 +310,87 @@ TEST_F(ListTest, RowsScrolledOutOfViewAreHiddenTakeNoClicksAndStillTick) {
     Click(10 + 5, 10 + 2); // where row 0 was: row 1 is there now
     EXPECT_EQ(box->SelectedIndex(), 1);
     EXPECT_THAT(rows[0]->notes, IsEmpty());
+}
+
+// After any mix of appends, removals anywhere and scrolls, exactly the rows
+// that reach into the view are shown, each where the heights above it put it.
+TEST_F(ListTest, ShownRowsAlwaysMatchTheViewWhateverTheOrderOfChanges) {
+    SimpleList* list = Place<SimpleList>(parent, 20, 20, 120, 100, "list");
+    uint32_t seed = 12345;
+    auto next = [&seed](int bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(bound));
+    };
+    int made = 0;
+    for (int step = 0; step < 600; ++step) {
+        const int what = next(10);
+        if (what < 5 || list->RowCount() == 0) {
+            list->AddRow(new Row(("r" + std::to_string(made++)).c_str(), 20 + next(80), 5 + next(30)));
+        } else if (what < 8) {
+            list->RemoveRow(next(list->RowCount()), true);
+        } else {
+            list->ScrollVertical(next(std::max(1, list->ContentHeight())) - 20);
+        }
+        int top = 0, widest = 0;
+        for (int i = 0; i < list->RowCount(); ++i) {
+            const Gadget* row = list->RowAt(i);
+            const int y = top - list->VerticalOffset();
+            const bool inView = y + row->Height() > 0 && y < list->Height();
+            ASSERT_EQ(row->IsShown(), inView) << "step " << step << " row " << i;
+            if (inView) {
+                ASSERT_EQ(row->Y(), y) << "step " << step << " row " << i;
+                ASSERT_EQ(row->X(), 0);
+            }
+            ASSERT_EQ(list->RowTop(i), top);
+            top += row->Height();
+            widest = std::max(widest, row->Width());
+        }
+        ASSERT_EQ(list->ContentHeight(), top) << "step " << step;
+        ASSERT_EQ(list->ContentWidth(), widest) << "step " << step;
+        if (step % 50 == 0) {
+            Step(); // let the dead rows go
+        }
+    }
+}
+
+TEST_F(ListTest, AChatKeepsItsCostPerLineWhateverTheNumberOfLinesItHolds) {
+    std::vector<double> placedPerLine;
+    for (int cap : {20, 200}) {
+        ListBox* box = MakeBox(200, 100);
+        for (int i = 0; i < cap + 50; ++i) {
+            box->AddRow(new Row("line", 180, 10));
+            if (box->RowCount() > cap) {
+                box->RemoveRow(0, true);
+            }
+            box->ScrollVerticalTo(box->VBar() != nullptr ? box->VBar()->Maximum() : 0);
+            if (i == cap) {
+                placedPerLine.push_back(-static_cast<double>(box->ListArea()->RowsPlaced()));
+            }
+        }
+        placedPerLine.back() = (placedPerLine.back() + box->ListArea()->RowsPlaced()) / 49.0;
+        // The newest line is in view at the bottom.
+        Gadget* last = box->RowAt(box->RowCount() - 1);
+        EXPECT_TRUE(last->IsShown());
+        // The range's one extra step leaves a pixel below it.
+        EXPECT_EQ(last->ScreenRect().bottom, box->ListArea()->ScreenRect().bottom - 1);
+        box->Destroy();
+        Step();
+    }
+    // Every line moves the ten lines in view; the rows out of view stay put.
+    EXPECT_EQ(placedPerLine[0], placedPerLine[1]);
+    EXPECT_LE(placedPerLine[1], 13.0);
+}
+
+TEST_F(ListTest, ARowThatDestroysItselfIsForgottenAtTheNextTick) {
+    ListBox* box = MakeBox(100, 60);
+    std::vector<Row*> rows = AddRows(box, 5, 80, 20);
+    rows[0]->Destroy();
+    Step();
+    EXPECT_EQ(box->RowCount(), 4);
+    EXPECT_EQ(box->RowAt(0), rows[1]);
+    EXPECT_EQ(rows[1]->Y(), 0);
+    EXPECT_TRUE(rows[3]->IsShown());
+    EXPECT_EQ(box->ListArea()->ContentHeight(), 80);
 }
 
 } // namespace
