@@ -428,5 +428,24 @@ TEST_F(ButtonTest, AForcedHelpTagStaysWhileTheButtonIsEnabledAndOnScreen) {
     EXPECT_TRUE(Gadget::DeadListEmpty());
 }
 
+TEST_F(ButtonTest, AClickOnWhatAHelpTagCoveredReachesItAtOnce) {
+    Button* tagged = Make();
+    tagged->SetHelpText("A long help text that covers the next button");
+    Move(60, 50);
+    const HelpTag* tag = tagged->ShownHelpTag();
+    ASSERT_NE(tag, nullptr);
+    Button* below = Show(new Button("below", "Below"), 55, 66, 40, 20);
+    ASSERT_TRUE(tag->ScreenRect().Contains(70, 75));
+    host->memos.clear();
+    // Moving onto the tag makes the button let go of it; the click, in the
+    // same frame, goes to the button that was beneath.
+    app.Push(EventKind::MouseMove, 70, 75);
+    app.Push(EventKind::MouseDown, 70, 75, kButtonLeft);
+    app.Push(EventKind::MouseUp, 70, 75, kButtonLeft);
+    app.Pass();
+    EXPECT_EQ(app.HoverGadget(), below);
+    EXPECT_THAT(host->Only({"MouseEnterMemo", "ClickMemo"}), ElementsAre("MouseEnterMemo", "ClickMemo 1"));
+}
+
 } // namespace
 } // namespace vt2
