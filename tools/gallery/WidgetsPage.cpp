@@ -150,7 +150,7 @@ void WidgetsPage::Build() {
     m_repeat = Bevelled(this, "Repeat", "Hold to repeat", 400, 60, 110, 24);
     m_repeat->SetAutoRepeat(100);
     m_repeat->SetHelpText("Clicks every 100 ms while held");
-    m_repeatCount = Text(this, "RepeatCount", "repeat clicks: 0", 400, 88, 110, 16, "helv11.fnt", kCyan);
+    m_repeatCount = Text(this, "RepeatCount", "repeat clicks: 0", 280, 124, 110, 16, "helv11.fnt", kCyan);
     m_music = Bevelled(this, "Music", "Music: off", 280, 92, 110, 24);
     m_music->SetHelpText("Plays the hub's music");
     auto* forced = Bevelled(this, "Forced", "Tag shown", 400, 110, 110, 24);
