@@ -118,6 +118,12 @@ void Button::Draw(const Rect& clip) {
 }
 
 void Button::Tick(uint32_t elapsedMs) {
+    // The tag follows the button when a screen around it is hidden or shown again.
+    if (m_helpTag != nullptr && !IsShownInTree()) {
+        HideHelpTag();
+    } else if (m_helpTag == nullptr && m_helpForced) {
+        ShowHelpTag();
+    }
     if (m_repeatMs > 0 && IsEnabled() && m_pressed && m_inside) {
         m_repeatElapsed += elapsedMs;
         while (m_repeatElapsed >= m_repeatMs && IsEnabled() && m_pressed) {

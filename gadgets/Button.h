@@ -81,8 +81,9 @@ public:
     virtual void SizeToContent();
     virtual void SetHelpText(const std::string& text);
     virtual void SetHelpText(const char* text);
-    // true shows the help tag for good (while the button is enabled); false
-    // lets it go unless the pointer is over the button.
+    // true shows the help tag for good (while the button is enabled and shown
+    // on screen; the tick brings it back when it can show again); false lets
+    // it go unless the pointer is over the button.
     virtual void SetHelpTagShown(bool shown);
     virtual const std::string& HelpText() const;
     virtual bool HasHelpText() const;

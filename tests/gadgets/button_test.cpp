@@ -387,10 +387,16 @@ TEST_F(ButtonTest, HelpTagShowsUnderTheButtonWhileThePointerRestsOnIt) {
     SetHelpTagStyle({});
 }
 
-TEST_F(ButtonTest, AForcedHelpTagStaysUntilTheButtonIsDisabledOrGone) {
-    Button* b = Make();
+TEST_F(ButtonTest, AForcedHelpTagStaysWhileTheButtonIsEnabledAndOnScreen) {
+    auto* panel = test::Place<Gadget>(host, 0, 0, 200, 150, "panel");
+    auto* b = new Button("button", "OK");
+    b->MoveTo(50, 40);
+    b->SetSize(40, 20);
+    panel->AddChildBack(b);
     b->SetHelpText("Always here");
     b->SetHelpTagShown(true);
+    EXPECT_EQ(b->ShownHelpTag(), nullptr); // nothing to show it next to yet
+    b->SetVisible(true);
     ASSERT_NE(b->ShownHelpTag(), nullptr);
     Move(60, 50);
     Move(150, 120);
@@ -399,21 +405,46 @@ TEST_F(ButtonTest, AForcedHelpTagStaysUntilTheButtonIsDisabledOrGone) {
     EXPECT_EQ(root->FindGadget("helptag"), nullptr);
     b->SetPointerEnabled(true);
     EXPECT_NE(root->FindGadget("helptag"), nullptr);
+    // The screen around the button goes and comes back: so does the tag.
+    panel->SetVisible(false);
+    Advance(1);
+    EXPECT_EQ(root->FindGadget("helptag"), nullptr);
+    panel->SetVisible(true);
+    Advance(1);
+    EXPECT_NE(root->FindGadget("helptag"), nullptr);
+    // A tag destroyed by someone else leaves the button safe, and comes back.
+    root->FindGadget("helptag")->Destroy();
+    EXPECT_EQ(b->ShownHelpTag(), nullptr);
+    Advance(1);
+    EXPECT_NE(b->ShownHelpTag(), nullptr);
     b->SetHelpTagShown(false);
     EXPECT_EQ(root->FindGadget("helptag"), nullptr);
-
-    // A tag destroyed by someone else leaves the button safe; one on show goes with its button.
-    b->SetHelpTagShown(true);
-    root->FindGadget("helptag")->Destroy();
-    Advance(1);
-    EXPECT_EQ(b->ShownHelpTag(), nullptr);
-    b->SetHelpTagShown(false);
+    // A tag on show goes with its button.
     Move(60, 50);
     ASSERT_NE(b->ShownHelpTag(), nullptr);
     b->Destroy();
     EXPECT_EQ(root->FindGadget("helptag"), nullptr);
     Advance(1);
     EXPECT_TRUE(Gadget::DeadListEmpty());
+}
+
+TEST_F(ButtonTest, AClickOnWhatAHelpTagCoveredReachesItAtOnce) {
+    Button* tagged = Make();
+    tagged->SetHelpText("A long help text that covers the next button");
+    Move(60, 50);
+    const HelpTag* tag = tagged->ShownHelpTag();
+    ASSERT_NE(tag, nullptr);
+    Button* below = Show(new Button("below", "Below"), 55, 66, 40, 20);
+    ASSERT_TRUE(tag->ScreenRect().Contains(70, 75));
+    host->memos.clear();
+    // Moving onto the tag makes the button let go of it; the click, in the
+    // same frame, goes to the button that was beneath.
+    app.Push(EventKind::MouseMove, 70, 75);
+    app.Push(EventKind::MouseDown, 70, 75, kButtonLeft);
+    app.Push(EventKind::MouseUp, 70, 75, kButtonLeft);
+    app.Pass();
+    EXPECT_EQ(app.HoverGadget(), below);
+    EXPECT_THAT(host->Only({"MouseEnterMemo", "ClickMemo"}), ElementsAre("MouseEnterMemo", "ClickMemo 1"));
 }
 
 } // namespace
