@@ -32,6 +32,7 @@ public:
         SetColor(220, 220, 220);
         DrawText(2, 1, m_text);
     }
+
 private:
     std::string m_text;
 };
