@@ -486,6 +486,7 @@ void GameApplication::TimerStep() {
 
 void GameApplication::Tick(uint32_t elapsedMs) {
     ++g_frameSerial;
+    m_sound.Tick(elapsedMs);
     if (m_root == nullptr) {
         Gadget::DeleteDeadGadgets();
         return;
@@ -716,6 +717,11 @@ void GameApplication::MouseMove(int x, int y) {
     if (target != m_hover) {
         if (m_hover != nullptr) {
             m_hover->MouseLeave();
+            // Leaving may destroy what the pointer has moved onto (a button's
+            // help tag goes when the pointer leaves the button): look again.
+            if (target != nullptr && target->IsDead()) {
+                target = FindGadgetAt(x, y);
+            }
         }
         m_hover = target;
         if (target == nullptr) {

@@ -17,6 +17,7 @@
 #include "device/Display.h"
 #include "device/InputScript.h"
 #include "device/Region.h"
+#include "framework/ApplicationSound.h"
 #include "framework/Fatal.h"
 #include "framework/KeyEvent.h"
 
@@ -155,6 +156,17 @@ public:
     // The off-screen surface frames are painted into (null without a display).
     Surface* Offscreen() const { return m_offscreen.get(); }
 
+    // The sound settings and music player. Sound itself starts with
+    // SoundStartup (framework/Sound.h); until then every call here is silent.
+    ApplicationSound& Sound() { return m_sound; }
+    SoundHandle PlaySound(const char* name, int startMs = 0) { return m_sound.PlaySound(name, startMs); }
+    void PlayMusic(int index, bool loop) { m_sound.PlayMusic(index, loop); }
+    void StopMusic() { m_sound.StopMusic(); }
+    void SetMusicEnabled(bool enabled) { m_sound.SetMusicEnabled(enabled); }
+    void SetMusicVolume(int volume) { m_sound.SetMusicVolume(volume); }
+    void SetEffectsVolume(int volume) { m_sound.SetEffectsVolume(volume); }
+    void SetEffectsEnabled(bool enabled) { m_sound.SetEffectsEnabled(enabled); }
+
     // Uses this backend instead of the one VT2_VIDEO names (call before Initialise).
     void UseDisplayBackend(std::unique_ptr<DisplayBackend> display);
 
@@ -233,6 +245,7 @@ private:
     double m_displayedMs = 1.0;
     uint32_t m_lastRefresh = 0;
 
+    ApplicationSound m_sound;
     std::unique_ptr<InputScript> m_script;
     FatalErrorHandler m_previousFatalHandler;
     std::vector<pollfd> m_waitFds;

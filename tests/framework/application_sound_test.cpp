@@ -1,3 +1,5 @@
+#include "AppFixture.h"
+
 #include "framework/ApplicationSound.h"
 #include "tests/framework/SoundFixture.h"
 
@@ -209,6 +211,18 @@ TEST_F(ApplicationSoundTest, TickServicesSoundOnceMoreThanAThirdOfASecondHasPass
         m_sound.Tick(s.elapsed);
         EXPECT_EQ(Audio().ServeCount(), s.serves) << s.flag << " " << s.elapsed;
     }
+}
+
+TEST_F(ApplicationSoundTest, TheApplicationPlaysEffectsAndItsTickServicesSound) {
+    test::ManualClock clock;
+    test::TestApp app;
+    app.Initialise();
+    app.Sound().SetServiceEnabled(true);
+    app.SetEffectsEnabled(true);
+    EXPECT_NE(app.PlaySound("track0.wav"), 0u);
+    clock.Advance(334);
+    app.Pass();
+    EXPECT_EQ(Audio().ServeCount(), 1);
 }
 
 } // namespace

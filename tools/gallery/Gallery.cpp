@@ -1,7 +1,10 @@
 #include "Gallery.h"
+#include "WidgetsPage.h"
 
 #include "framework/Draw.h"
 #include "framework/Resource.h"
+#include "framework/Sound.h"
+#include "gadgets/Button.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -204,6 +207,7 @@ GalleryApp::~GalleryApp() {
     if (m_log != nullptr && m_log != stdout) {
         std::fclose(m_log);
     }
+    SoundShutdown();
     ShutdownResources();
     g_app = nullptr;
 }
@@ -233,6 +237,20 @@ void GalleryApp::Initialise() {
     AddCurrentDirectory();
     const char* fontDir = std::getenv("VT2_FONT_DIR");
     AddDirectory(fontDir != nullptr && *fontDir != '\0' ? fontDir : VT2_DEFAULT_FONT_DIR);
+    // The hub's pictures and sounds for the widgets page.
+    const char* dataDir = std::getenv("VT2_DATA_DIR");
+    OpenArchive(std::string(dataDir != nullptr && *dataDir != '\0' ? dataDir : VT2_DEFAULT_DATA_DIR) +
+                "/vt2h.slb");
+    // Sounds as the hub sets them up; without a device everything stays silent.
+    SoundStartup(true, false, false);
+    SetDefaultButtonSounds("butup.wav", "butdn.wav");
+    SetEffectsEnabled(true);
+    Sound().SetServiceEnabled(true);
+    Sound().SetMusicAvailable(true);
+    Sound().SetMusicEnabled(false); // until the music button turns it on
+    for (const char* track : {"track00.wav", "track01.wav", "track02.wav", "track03.wav"}) {
+        Sound().AddTrack(track);
+    }
     GameApplication::Initialise();
     BuildScreen();
 }
@@ -282,11 +300,20 @@ void GalleryApp::BuildScreen() {
     destroyer->SetVisible(true);
     backdrop->AddChildBack(destroyer);
 
+    Gadget* widgets = BuildWidgetsPage(backdrop);
+
     m_status = new StatusBar;
     m_status->MoveTo(0, 570);
     m_status->SetSize(800, 30);
     m_status->SetVisible(true);
     backdrop->AddChildFront(m_status);
+    auto* pages = new PageTabs;
+    pages->MoveTo(604, 3);
+    pages->SetSize(186, 24);
+    pages->SetVisible(true);
+    m_status->AddChildFront(pages);
+    pages->AddPage("Tiles", "The plain gadgets of the tree", nullptr);
+    pages->AddPage("Widgets", "Buttons, texts, pictures, frames and help tags", widgets);
     Log("gallery ready");
 }
 

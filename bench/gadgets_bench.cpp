@@ -1,0 +1,144 @@
+// The standard widgets on a full 800 x 600 screen: 160 labelled bevelled
+// buttons and 20 word-wrapped texts. A full repaint, and hovering one button
+// (its repaint after the pointer enters it), against memcpy of a whole RGB565
+// frame; breaking a 4 KB text into lines against memcpy of the text.
+
+#include "device/DeviceFont.h"
+#include "device/Display.h"
+#include "framework/Font.h"
+#include "framework/GameApplication.h"
+#include "framework/Resource.h"
+#include "gadgets/Button.h"
+#include "gadgets/StaticText.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vt2;
+
+const char kParagraph[] = "Word wrap keeps whole words together and breaks long lines at white space; "
+                          "a line feed\nstarts a new line.";
+
+class BenchApp : public GameApplication {
+public:
+    BenchApp() {
+        m_width = 800;
+        m_height = 600;
+        m_depth = 16;
+        m_windowed = true;
+        m_state &= ~kSoftwarePointer;
+        UseDisplayBackend(CreateHeadlessDisplay());
+    }
+    void Build() {
+        Initialise();
+        for (int i = 0; i < 160; ++i) {
+            auto* b = new Button("button", ("Button " + std::to_string(i)).c_str());
+            b->MoveTo((i % 8) * 100 + 2, (i / 8) * 20 + 2);
+            b->SetSize(96, 18);
+            b->SetFaceColor({70, 96, 140});
+            b->SetLabelColor({255, 255, 255});
+            b->SetVisible(true);
+            Root()->AddChildBack(b);
+            buttons.push_back(b);
+        }
+        for (int i = 0; i < 20; ++i) {
+            auto* t = new StaticText("text", kParagraph);
+            t->MoveTo((i % 4) * 200, 404 + (i / 4) * 39);
+            t->SetSize(196, 38);
+            t->SetAlignment(i % 3);
+            if (i % 2 == 0) {
+                t->SetBackground({36, 52, 84});
+            }
+            t->SetVisible(true);
+            Root()->AddChildBack(t);
+        }
+        FrameStep();
+    }
+    std::vector<Button*> buttons;
+};
+
+BenchApp& App() {
+    static const bool resources = [] {
+        InitResources(2, 2);
+        return AddDirectory(VT2_FONT_DIR) >= 0;
+    }();
+    static BenchApp app;
+    static const bool built = (app.Build(), resources);
+    (void)built;
+    return app;
+}
+
+void BM_WidgetsFullRepaint(benchmark::State& state) {
+    BenchApp& app = App();
+    for (auto _ : state) {
+        app.Invalidate(Rect{0, 0, 800, 600});
+        app.FrameStep();
+    }
+    state.counters["gadgets"] = 180;
+}
+BENCHMARK(BM_WidgetsFullRepaint);
+
+void BM_ButtonHover(benchmark::State& state) {
+    BenchApp& app = App();
+    size_t i = 0;
+    for (auto _ : state) {
+        Button* b = app.buttons[i++ % app.buttons.size()];
+        b->MouseEnter();
+        app.FrameStep();
+        b->MouseLeave();
+        app.FrameStep();
+    }
+}
+BENCHMARK(BM_ButtonHover);
+
+void BM_BreakLines4K(benchmark::State& state) {
+    App();
+    std::string text;
+    while (text.size() < 4096) {
+        text += kParagraph;
+        text += ' ';
+    }
+    const DeviceFont* font = Font("helv11.fnt").Device();
+    size_t lines = 0;
+    for (auto _ : state) {
+        lines = BreakLines(text, 240, [font](char c) {
+                    return font->CharWidth(static_cast<unsigned char>(c));
+                }).size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_BreakLines4K);
+
+// References: copying one whole RGB565 frame; copying the 4 KB text.
+void BM_MemcpyFrame(benchmark::State& state) {
+    std::vector<uint8_t> src(800 * 600 * 2, 7), dst(800 * 600 * 2);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), src.size());
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+}
+BENCHMARK(BM_MemcpyFrame);
+
+void BM_MemcpyText4K(benchmark::State& state) {
+    std::vector<char> src(4096 + sizeof kParagraph, 'x'), dst(src.size());
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), src.size());
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(src.size()));
+}
+BENCHMARK(BM_MemcpyText4K);
+
+} // namespace
+
+BENCHMARK_MAIN();
