@@ -5,6 +5,7 @@
 #include "framework/Gadget.h"
 #include "framework/Resource.h"
 #include "framework/Sound.h"
+#include "gadgets/Button.h"
 #include "hub/core/HubConnection.h"
 #include "hub/core/HubRoot.h"
 #include "hub/options/DisplayDevices.h"
@@ -213,6 +214,8 @@ void HubApplication::Initialise() {
     if (!EnumerateDisplayDevices()) {
         FatalError("Unable to read 3D card database");
     }
+
+    SetDefaultButtonSounds("butup.wav", "butdn.wav");
 
     std::error_code ec;
     const std::filesystem::path cwd = std::filesystem::current_path(ec);
