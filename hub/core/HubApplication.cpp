@@ -1,0 +1,661 @@
+#include "hub/core/HubApplication.h"
+
+#include "device/DisplayInfo.h"
+#include "framework/Draw.h"
+#include "framework/Gadget.h"
+#include "framework/Resource.h"
+#include "framework/Sound.h"
+#include "gadgets/Button.h"
+#include "hub/core/HubConnection.h"
+#include "hub/core/HubRoot.h"
+#include "hub/options/DisplayDevices.h"
+#include "hub/protocol/Directives.h"
+#include "net/DatagramProbe.h"
+#include "net/Net.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "platform/Text.h"
+#include "platform/Trace.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace vt2 {
+
+namespace {
+
+HubApplication* g_hub = nullptr;
+
+std::optional<RegistryValue> ReadHubValue(std::string_view name) {
+    RegistryKey key;
+    if (RegistryKey::Open(HubApplication::kRegistryKey, &key) != RegistryStatus::Ok) {
+        return std::nullopt;
+    }
+    return key.GetValue(name);
+}
+
+void StripLineEnd(char* line) {
+    size_t n = std::strlen(line);
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) {
+        line[--n] = '\0';
+    }
+}
+
+} // namespace
+
+bool IsPlainFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.size() > 255) {
+        return false;
+    }
+    for (char c : name) {
+        if (c == '/' || c == '\\' || c == '\0' || c == ':' || static_cast<unsigned char>(c) < 32) {
+            return false;
+        }
+    }
+    return true;
+}
+
+HubApplication::HubApplication() {
+    g_hub = this;
+    m_title = "Vantor 2 Hub";
+    m_width = 800;
+    m_height = 600;
+    m_depth = 16;
+}
+
+HubApplication::~HubApplication() {
+    m_session.reset();
+    m_probe.reset();
+    if (g_hub == this) {
+        g_hub = nullptr;
+    }
+}
+
+HubApplication* HubApplication::Hub() {
+    return g_hub;
+}
+
+HubSession* HubApplication::Session() const {
+    return m_session.get();
+}
+
+VT2HRoot* HubApplication::HubRoot() const {
+    Gadget* root = Root();
+    return root != nullptr && root->IsA(VT2HRoot::kTypeName) ? static_cast<VT2HRoot*>(root) : nullptr;
+}
+
+bool HubApplication::HubOption(const char* name, const char* value, bool force) {
+    if (name == nullptr) {
+        return false;
+    }
+    const std::string_view option(name);
+    if (EqualsNoCase(option, "/NS") || EqualsNoCase(option, "/NOSOUND")) {
+        if (value != nullptr) {
+            return false;
+        }
+        m_soundEnabled = false;
+        return true;
+    }
+    if (EqualsNoCase(option, "/S") || EqualsNoCase(option, "/SOUND")) {
+        if (value != nullptr) {
+            return false;
+        }
+        m_soundEnabled = true;
+        return true;
+    }
+    if (EqualsNoCase(option, "/H") || EqualsNoCase(option, "/HOST")) {
+        if (value == nullptr) {
+            return false;
+        }
+        if (force || !m_hostGiven) {
+            m_host = value;
+        }
+        m_hostGiven = true;
+        return true;
+    }
+    if (EqualsNoCase(option, "/P") || EqualsNoCase(option, "/PORT")) {
+        if (value == nullptr) {
+            return false;
+        }
+        if (force || !m_portGiven) {
+            m_port = value;
+        }
+        m_portGiven = true;
+        return true;
+    }
+    if (EqualsNoCase(option, "/K") || EqualsNoCase(option, "/KEY")) {
+        if (value == nullptr) {
+            return false;
+        }
+        m_sessionKey = value;
+        return true;
+    }
+    return false;
+}
+
+void HubApplication::HandleOption(const char* name, const char* value) {
+    if (!HubOption(name, value, false)) {
+        GameApplication::HandleOption(name, value);
+    }
+}
+
+bool HubApplication::ReadOptionFile(const char* fileName) {
+    std::FILE* file = std::fopen(fileName, "r");
+    if (file == nullptr) {
+        return false;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        size_t n = std::strlen(line);
+        while (n > 0 &&
+               (line[n - 1] == ' ' || line[n - 1] == '\t' || line[n - 1] == '\r' || line[n - 1] == '\n')) {
+            line[--n] = '\0';
+        }
+        char* equals = std::strchr(line, '=');
+        const char* value = nullptr;
+        if (equals != nullptr) {
+            *equals = '\0';
+            value = equals + 1;
+        }
+        HubOption(line, value, true);
+    }
+    std::fclose(file);
+    return true;
+}
+
+std::string HubApplication::LookupSetting(const char* key, const std::string& defaultValue) {
+    std::FILE* file = std::fopen("vt2h.cfg", "r");
+    if (file == nullptr) {
+        return defaultValue;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        char* equals = std::strchr(line, '=');
+        if (equals == nullptr) {
+            continue;
+        }
+        *equals = '\0';
+        if (EqualsNoCase(line, key)) {
+            std::fclose(file);
+            StripLineEnd(equals + 1);
+            return equals + 1;
+        }
+    }
+    std::fclose(file);
+    return defaultValue;
+}
+
+void HubApplication::Initialise() {
+    if (auto value = ReadHubValue("WindowHub"); value && !value->data.empty()) {
+        if (value->data[0] == '0') {
+            m_windowed = false;
+        } else if (value->data[0] == '1') {
+            m_windowed = true;
+        }
+    }
+    // An 800 x 600 window needs a larger desktop around it.
+    int desktopWidth = 0, desktopHeight = 0;
+    if (!QueryDesktopSize(&desktopWidth, &desktopHeight) || desktopWidth < 820 || desktopHeight < 640) {
+        m_windowed = false;
+    }
+
+    InitResources(20, 20);
+    m_looseSlot = AddCurrentDirectory();
+    for (const char* archive : {"vt2h.slb", "fonts.slb", "vtopt.slb"}) {
+        if (OpenArchive(archive) < 0) {
+            Trace("archive %s: error %d\n", archive, ResourceError());
+        }
+    }
+
+    if (!EnumerateDisplayDevices()) {
+        FatalError("Unable to read 3D card database");
+    }
+
+    SetDefaultButtonSounds("butup.wav", "butdn.wav");
+
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    if (ec) {
+        FatalError("Unable to get current directory");
+    }
+    m_gamePath = LookupSetting("game", "vt2mp.fun");
+    m_gameDirectory = LookupSetting("path", cwd.string());
+
+    if (!NetStartup() || !ConnectToHub()) {
+        ShowMessageBox("Unable to establish connection to server.", "Error");
+        std::exit(1);
+    }
+
+    GameApplication::Initialise();
+
+    if (m_soundEnabled) {
+        SoundStartup(true, false, false);
+    }
+}
+
+bool HubApplication::ConnectToHub() {
+    const std::string endpoint = "tcp://" + m_host + ":" + m_port;
+    std::string brand = "none";
+    if (auto value = ReadHubValue("Brand")) {
+        const auto zero = std::find(value->data.begin(), value->data.end(), 0);
+        brand.assign(value->data.begin(), zero);
+    }
+    m_session = std::make_unique<HubConnection>(*this, endpoint, brand);
+    m_probe = std::make_unique<DatagramProbe>();
+    if (!m_probe->Open("udp://:20000")) {
+        m_probe.reset();
+    } else {
+        m_probe->SetReporter(m_session.get());
+    }
+    return m_session->Connect();
+}
+
+void HubApplication::Shutdown() {
+    if (m_probe) {
+        m_probe->SetReporter(nullptr);
+    }
+    m_session.reset();
+    NetShutdown();
+    if (m_soundEnabled) {
+        m_soundEnabled = false;
+        SoundShutdown();
+    }
+    if (!m_webPage.empty()) {
+        std::string error;
+        if (!OpenWebAddress(m_webPage, &error)) {
+            Trace("web page '%s': %s\n", m_webPage.c_str(), error.c_str());
+            FatalError("Unable to launch web page");
+        }
+        m_hubExitCode = 9;
+    }
+}
+
+void HubApplication::OnFatalError() {
+    if (m_soundEnabled) {
+        m_soundEnabled = false;
+        SoundShutdown();
+    }
+}
+
+void HubApplication::EnterDisplay() {
+    GameApplication::EnterDisplay();
+    if (m_soundWasEnabled) {
+        m_soundEnabled = true;
+        m_soundWasEnabled = false;
+        SoundStartup(true, false, false);
+    }
+}
+
+void HubApplication::LeaveDisplay() {
+    GameApplication::LeaveDisplay();
+    m_soundWasEnabled = m_soundEnabled;
+    if (m_soundEnabled) {
+        m_soundEnabled = false;
+        SoundShutdown();
+    }
+}
+
+void HubApplication::Tick(uint32_t elapsedMs) {
+    GameApplication::Tick(elapsedMs);
+    Gadget::DeleteDeadGadgets();
+    if (m_soundEnabled) {
+        m_soundAccumulator += elapsedMs;
+        if (m_soundAccumulator > 333) {
+            Service();
+            m_soundAccumulator = 0;
+        }
+    }
+    if (m_probe) {
+        m_probe->Update();
+    }
+    if (!m_session) {
+        return;
+    }
+    NetPoll();
+    if (!m_session) {
+        return;
+    }
+    m_session->KeepAlive();
+    // The display is only away on purpose while a game client runs; quitting
+    // takes it away too, and then nothing is reported.
+    if (!IsDisplayActive() && m_watchingGame && !m_quitting && !QuitRequested()) {
+        if (!IsGameRunning()) {
+            m_watchingGame = false;
+            SetDisplayActive(true);
+            ReportOutFile(*m_session);
+            m_session->GameEnded();
+        } else if (!m_session->IsPlaying()) {
+            WaitForGameExit();
+            m_watchingGame = false;
+            ReportOutFile(*m_session);
+            SetDisplayActive(true);
+        }
+    }
+    if (!m_session->IsPlaying()) {
+        m_session->AfterGame();
+    }
+}
+
+void HubApplication::ClickForKey(const KeyEvent& key) {
+    if (key.character != 0) {
+        Play("click.wav", 127, 64, 1, 0);
+    }
+}
+
+void HubApplication::KeyDown(const KeyEvent& key) {
+    ClickForKey(key);
+    GameApplication::KeyDown(key);
+}
+
+void HubApplication::KeyRepeat(const KeyEvent& key) {
+    ClickForKey(key);
+    GameApplication::KeyRepeat(key);
+}
+
+void HubApplication::SetInteractive(bool interactive) {
+    m_interactive = interactive;
+    if (Gadget* root = Root()) {
+        root->SetPointerEnabled(interactive);
+    }
+}
+
+void HubApplication::SetPointerCaption(const std::string& text, const Font& font, Colour colour) {
+    m_captionText = text;
+    m_captionFont = font;
+    m_captionColour = colour;
+}
+
+void HubApplication::DrawPointer() {
+    const int px = PointerX();
+    const int py = PointerY();
+    if (!m_captionText.empty()) {
+        m_captionFont.Use();
+        const int w = TextWidth(m_captionText);
+        const int h = FontHeight();
+        int x = px - w / 2;
+        int y = py - h - 2;
+        if (x + w > DisplayWidth()) {
+            x = DisplayWidth() - w;
+        }
+        x = std::max(x, 0);
+        y = std::max(y, 0);
+        SetColor(0, 0, 0);
+        DrawText(x - 1, y, m_captionText);
+        DrawText(x + 1, y, m_captionText);
+        DrawText(x, y - 1, m_captionText);
+        DrawText(x, y + 1, m_captionText);
+        SetColor(m_captionColour);
+        DrawText(x, y, m_captionText);
+        const Rect box{x - 1, y - 1, x + 1 + w, y + 1 + h};
+        Invalidate(box);
+        InvalidateOverlay(box);
+    }
+    if (m_interactive) {
+        GameApplication::DrawPointer();
+        return;
+    }
+    // The busy pointer: an hourglass centred on the pointer.
+    SetColor(255, 255, 255);
+    for (int i = 0; i <= 10; ++i) {
+        Line(px - 5 + i, py - 5 + i, px + 5 - i, py - 5 + i);
+    }
+    SetColor(0, 0, 0);
+    Line(px - 6, py - 6, px + 6, py - 6);
+    Line(px + 6, py - 6, px - 6, py + 6);
+    Line(px - 6, py + 6, px + 6, py + 6);
+    Line(px + 6, py + 6, px - 6, py - 6);
+    const Rect box{px - 6, py - 6, px + 7, py + 7};
+    Invalidate(box);
+    InvalidateOverlay(box);
+}
+
+Gadget* HubApplication::CreateRootGadget() {
+    auto* root = new VT2HRoot(m_width, m_height);
+    // With a key the server signs the player in at once; so does a game that
+    // just ended (the I/O flag is set then).
+    if (!m_sessionKey.empty() || m_ioFlag) {
+        root->ShowMainScreen();
+    } else if (m_session && m_session->State() == SessionState::AwaitingLogin) {
+        root->ShowSignIn({});
+    }
+    return root;
+}
+
+void HubApplication::AppendWaitDescriptors(std::vector<pollfd>& fds) {
+    NetAppendPollFds(fds);
+}
+
+void HubApplication::OpenCityMap(int city) {
+    if (m_cityMapSlot != -1) {
+        CloseArchive(m_cityMapSlot);
+        m_cityMapSlot = -1;
+    }
+    m_cityMapSlot = OpenArchive("city" + std::to_string(city) + ".slb");
+    if (m_cityMapSlot < 0) {
+        m_cityMapSlot = -1;
+        Trace("no map available\n");
+    }
+}
+
+void HubApplication::MountArchive(std::string_view name) {
+    if (m_mounted.find(name) != m_mounted.end()) {
+        return;
+    }
+    // Only files of the game directory: a path from the server is treated like
+    // an archive that cannot be opened.
+    const int slot = IsPlainFileName(name) ? OpenArchive(name) : -1;
+    if (slot < 0) {
+        FatalError("failed to log %.*s", static_cast<int>(name.size()), name.data());
+    }
+    m_mounted.emplace(std::string(name), slot);
+}
+
+void HubApplication::UnmountArchive(std::string_view name) {
+    const auto it = m_mounted.find(name);
+    if (it != m_mounted.end()) {
+        CloseArchive(it->second);
+        m_mounted.erase(it);
+    }
+}
+
+void HubApplication::UnmountAllArchives() {
+    for (const auto& [name, slot] : m_mounted) {
+        CloseArchive(slot);
+    }
+    m_mounted.clear();
+}
+
+void HubApplication::RescanLooseFiles() {
+    if (m_looseSlot != -1) {
+        CloseDirectory(m_looseSlot);
+    }
+    m_looseSlot = AddCurrentDirectory();
+}
+
+void HubApplication::QuitNow() {
+    m_quitting = true;
+    if (!QuitRequested()) {
+        Quit();
+    }
+}
+
+void HubApplication::ServerDisconnected() {
+    SetInteractive(true);
+    if (m_quitting) {
+        return;
+    }
+    if (IsDisplayActive()) {
+        if (VT2HRoot* root = HubRoot()) {
+            root->ShowExitDialog("Server has disconnected", 1);
+            return;
+        }
+        QuitNow();
+        return;
+    }
+    WaitForGameExit();
+    ShowMessageBox("Server has disconnected", "Disconnect");
+    QuitNow();
+}
+
+void HubApplication::RequestExit(int flag) {
+    VT2HRoot* root = HubRoot();
+    if (!m_exitMessage.empty() && root != nullptr && IsDisplayActive()) {
+        root->ShowExitDialog(m_exitMessage, flag);
+        return;
+    }
+    QuitNow();
+}
+
+void HubApplication::OpenPageAndQuit(std::string_view url) {
+    m_webPage = std::string(url);
+    QuitNow();
+}
+
+void HubApplication::ShowSignUp(std::string_view text) {
+    m_signUpText = std::string(text);
+    if (VT2HRoot* root = HubRoot()) {
+        root->ShowSignUp(m_signUpText);
+    }
+}
+
+void HubApplication::ComboListAdd(std::string_view list, std::string_view item) {
+    auto it = m_comboLists.find(list);
+    if (it == m_comboLists.end()) {
+        it = m_comboLists.emplace(std::string(list), std::set<std::string>()).first;
+    }
+    it->second.insert(std::string(item));
+}
+
+void HubApplication::ComboListRemove(std::string_view list, std::string_view item) {
+    const auto it = m_comboLists.find(list);
+    if (it == m_comboLists.end()) {
+        return;
+    }
+    it->second.erase(std::string(item));
+    if (it->second.empty()) {
+        m_comboLists.erase(it);
+    }
+}
+
+void HubApplication::ComboListClear(std::string_view list) {
+    const auto it = m_comboLists.find(list);
+    if (it != m_comboLists.end()) {
+        m_comboLists.erase(it);
+    }
+}
+
+const std::set<std::string>* HubApplication::FindComboList(std::string_view list) const {
+    const auto it = m_comboLists.find(list);
+    return it == m_comboLists.end() ? nullptr : &it->second;
+}
+
+void HubApplication::RequestWebPage(std::string_view name, std::string_view title, int flag) {
+    if (m_session) {
+        const std::string number = std::to_string(flag);
+        m_session->SendMessage(kMsgOB, {name, title, number});
+    }
+}
+
+void HubApplication::RequestPlayerInfo(std::string_view name) {
+    Play("click2.wav", 127, 64, 1, 0);
+    if (m_session) {
+        m_session->SendMessage(kMsgI_R_U, {name});
+    }
+}
+
+void HubApplication::RequestClanInfo(std::string_view name) {
+    Play("click3.wav", 127, 64, 1, 0);
+    if (m_session) {
+        m_session->SendMessage(kMsgI_R_C, {name});
+    }
+}
+
+void HubApplication::DefineTabStyle(std::string_view name, std::vector<std::string> fields) {
+    m_tabStyles[std::string(name)] = std::move(fields);
+}
+
+const std::vector<std::string>* HubApplication::FindTabStyle(std::string_view name) const {
+    const auto it = m_tabStyles.find(name);
+    return it == m_tabStyles.end() ? nullptr : &it->second;
+}
+
+bool HubApplication::LaunchGame(std::string_view host, std::string_view port, std::string_view key,
+                                int city) {
+    if (city == -1) {
+        city = m_selectedCity;
+        if (city == -1) {
+            Trace("LaunchGame: no city selected\n");
+            return false;
+        }
+    }
+    SetDisplayActive(false);
+    if (Gadget* root = Root()) {
+        root->Destroy();
+    }
+    return StartGameClient(host, port, key, city);
+}
+
+bool HubApplication::StartGameClient(std::string_view host, std::string_view port, std::string_view key,
+                                     int city) {
+    std::error_code ec;
+    if (!std::filesystem::exists(m_gamePath, ec)) {
+        FatalError(" Unable to find %s", m_gamePath.c_str());
+    }
+    std::string commandLine;
+    if (key == "trainning") {
+        commandLine = "\"" + m_gamePath + "\" script terall22.vtx  ";
+        commandLine.pop_back();
+        m_training = true;
+    } else {
+        commandLine = "\"" + m_gamePath + "\" host " + std::string(host) + " port " + std::string(port) +
+                      " city " + std::to_string(city) + " key " + std::string(key) + " ";
+    }
+    Trace("Working Directory: %s\n", m_gameDirectory.c_str());
+    Trace("CmdLine : %s\n", commandLine.c_str());
+    ProcessOptions options;
+    options.workingDirectory = m_gameDirectory;
+    options.idlePriority = true;
+    std::string error;
+    if (!m_gameProcess.Start(commandLine, options, &error)) {
+        Trace("%s\n", error.c_str());
+        FatalError("Unable to launch game client");
+    }
+    m_watchingGame = true;
+    return true;
+}
+
+bool HubApplication::IsGameRunning() {
+    if (!m_gameProcess.IsStarted()) {
+        return false;
+    }
+    uint32_t code = 0;
+    if (m_gameProcess.GetExitCode(&code) && code == 259) {
+        return true;
+    }
+    m_gameProcess.Release();
+    return false;
+}
+
+void HubApplication::WaitForGameExit() {
+    if (m_quitting) {
+        return;
+    }
+    for (uint32_t delay = 100; IsGameRunning() && delay < 2100; delay += 100) {
+        SleepMs(delay);
+    }
+    if (IsGameRunning()) {
+        FatalError("game appears hung or locked up");
+    }
+}
+
+bool HubApplication::TakeTrainingFlag() {
+    const bool training = m_training;
+    m_training = false;
+    return training;
+}
+
+} // namespace vt2

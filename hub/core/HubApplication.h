@@ -1,0 +1,170 @@
+#pragma once
+
+// The hub program: the application object with the hub's option sources (the
+// side file "mphost.dat", the command line, the registry), its settings file
+// "vt2h.cfg", the archives, the connection to the hub server and the datagram
+// probe, the hub's tick, the busy pointer and pointer caption, the archives the
+// server mounts, launching and watching the game client, and the orderly end
+// with its exit code.
+
+#include "device/Colour.h"
+#include "framework/Font.h"
+#include "framework/GameApplication.h"
+#include "platform/Process.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vt2 {
+
+class DatagramProbe;
+class HubConnection;
+class HubSession;
+class VT2HRoot;
+
+class HubApplication : public GameApplication {
+public:
+    // The registry key of the hub's own settings.
+    static constexpr const char kRegistryKey[] = "SOFTWARE\\Corvane\\VTII32";
+    // Where the hub connects when nothing names another server.
+    static constexpr const char kDefaultHost[] = "127.0.0.1";
+    static constexpr const char kDefaultPort[] = "21130";
+
+    HubApplication();
+    ~HubApplication() override;
+
+    // The one hub application (null when there is none).
+    static HubApplication* Hub();
+
+    // The hub's own options; false for one it does not know (or a value where
+    // none belongs, or none where one is needed).
+    bool HubOption(const char* name, const char* value, bool force);
+    // Option lines "NAME=VALUE" from a file, taken with force; false when the
+    // file cannot be opened.
+    bool ReadOptionFile(const char* fileName);
+    // A value from "vt2h.cfg" (key without regard to case), or the default.
+    std::string LookupSetting(const char* key, const std::string& defaultValue);
+    bool ConnectToHub();
+
+    // While not interactive the pointer reaches no gadget and shows as busy.
+    void SetInteractive(bool interactive);
+    bool IsInteractive() const { return m_interactive; }
+    // Text shown over the pointer; empty removes it.
+    void SetPointerCaption(const std::string& text, const Font& font, Colour colour);
+
+    void OpenCityMap(int city);
+    void MountArchive(std::string_view name);
+    void UnmountArchive(std::string_view name);
+    void UnmountAllArchives();
+    void RescanLooseFiles();
+
+    void ServerDisconnected();
+    void RequestExit(int flag);
+    // The player confirmed the exit dialog.
+    void ConfirmExit() { QuitNow(); }
+    void SetExitMessage(std::string_view text) { m_exitMessage = std::string(text); }
+    void OpenPageAndQuit(std::string_view url);
+    void ShowSignUp(std::string_view text);
+    const std::string& SignUpText() const { return m_signUpText; }
+
+    void ComboListAdd(std::string_view list, std::string_view item);
+    void ComboListRemove(std::string_view list, std::string_view item);
+    void ComboListClear(std::string_view list);
+    const std::set<std::string>* FindComboList(std::string_view list) const;
+
+    void RequestWebPage(std::string_view name, std::string_view title, int flag);
+    void RequestPlayerInfo(std::string_view name);
+    void RequestClanInfo(std::string_view name);
+
+    void SetIoFlag(bool on) { m_ioFlag = on; }
+    bool IoFlag() const { return m_ioFlag; }
+
+    // Line styles the server defined, by name, with their fields as sent.
+    void DefineTabStyle(std::string_view name, std::vector<std::string> fields);
+    const std::vector<std::string>* FindTabStyle(std::string_view name) const;
+
+    // The game client.
+    bool LaunchGame(std::string_view host, std::string_view port, std::string_view key, int city);
+    bool IsGameRunning();
+    void WaitForGameExit();
+    bool TakeTrainingFlag();
+    // The city chosen on the planet view (-1: none).
+    void SetSelectedCity(int city) { m_selectedCity = city; }
+    int SelectedCity() const { return m_selectedCity; }
+
+    HubSession* Session() const;
+    DatagramProbe* Probe() const { return m_probe.get(); }
+    const std::string& SessionKey() const { return m_sessionKey; }
+    const std::string& Host() const { return m_host; }
+    const std::string& Port() const { return m_port; }
+    bool SoundEnabled() const { return m_soundEnabled; }
+    int HubExitCode() const { return m_hubExitCode; }
+    bool Quitting() const { return m_quitting; }
+    const std::string& GamePath() const { return m_gamePath; }
+    const std::string& GameDirectory() const { return m_gameDirectory; }
+    const std::string& WebPageAtExit() const { return m_webPage; }
+    int CityMapSlot() const { return m_cityMapSlot; }
+    const std::map<std::string, int, std::less<>>& MountedArchives() const { return m_mounted; }
+    VT2HRoot* HubRoot() const;
+
+    // GameApplication.
+    void HandleOption(const char* name, const char* value) override;
+    void Initialise() override;
+    void Shutdown() override;
+    void OnFatalError() override;
+    void EnterDisplay() override;
+    void LeaveDisplay() override;
+    void Tick(uint32_t elapsedMs) override;
+    void KeyDown(const KeyEvent& key) override;
+    void KeyRepeat(const KeyEvent& key) override;
+    void DrawPointer() override;
+    Gadget* CreateRootGadget() override;
+    void AppendWaitDescriptors(std::vector<pollfd>& fds) override;
+
+private:
+    void QuitNow();
+    void ClickForKey(const KeyEvent& key);
+    bool StartGameClient(std::string_view host, std::string_view port, std::string_view key, int city);
+
+    Process m_gameProcess;
+    bool m_watchingGame = false;
+    bool m_ioFlag = false;
+    bool m_soundEnabled = false;
+    bool m_soundWasEnabled = false;
+    uint32_t m_soundAccumulator = 0;
+    std::string m_gamePath;
+    std::string m_gameDirectory;
+    std::string m_host = kDefaultHost;
+    std::string m_port = kDefaultPort;
+    bool m_hostGiven = false;
+    bool m_portGiven = false;
+    std::string m_sessionKey;
+    std::string m_captionText;
+    Font m_captionFont;
+    Colour m_captionColour;
+    std::map<std::string, std::vector<std::string>, std::less<>> m_tabStyles;
+    std::map<std::string, std::set<std::string>, std::less<>> m_comboLists;
+    std::unique_ptr<HubConnection> m_session;
+    std::unique_ptr<DatagramProbe> m_probe;
+    int m_looseSlot = -1;
+    std::string m_exitMessage;
+    int m_cityMapSlot = -1;
+    bool m_interactive = true;
+    bool m_quitting = false;
+    std::map<std::string, int, std::less<>> m_mounted;
+    std::string m_webPage;
+    int m_hubExitCode = 0;
+    std::string m_signUpText;
+    bool m_training = false;
+    int m_selectedCity = -1;
+};
+
+// A name a server gives for a file in the game directory: a plain file name,
+// never a path, a parent reference or a name the system treats specially.
+bool IsPlainFileName(std::string_view name);
+
+} // namespace vt2

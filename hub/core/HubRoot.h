@@ -1,0 +1,60 @@
+#pragma once
+
+// The hub's root gadget. Until the full main screen is built it shows the
+// screen's background, the server's chat and notices in the chat area, the
+// connection state in the input well, the sign-in panel when the server asks
+// for a sign-in, and the exit dialog.
+
+#include "framework/Image.h"
+#include "framework/RootGadget.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vt2 {
+
+class ExitDialog;
+
+class VT2HRoot : public RootGadget {
+public:
+    static constexpr const char kTypeName[] = "VT2HRoot";
+    // The chat output area and the input well of the main screen.
+    static constexpr Rect kChatArea{253, 185, 774, 475};
+    static constexpr Rect kStatusArea{254, 507, 775, 525};
+    static constexpr Rect kExitButton{704, 543, 788, 586};
+    static constexpr size_t kMaxChatLines = 500;
+
+    VT2HRoot(int width, int height);
+
+    bool IsA(const char* typeName) const override {
+        return typeName == kTypeName || RootGadget::IsA(typeName);
+    }
+    const char* TypeName() const override { return kTypeName; }
+    void Draw(const Rect& clip) override;
+    void Tick(uint32_t elapsedMs) override;
+    void MouseUp(int x, int y, int buttons) override;
+
+    void ShowMainScreen();
+    bool OnMainScreen() const { return m_mainScreen; }
+    // The sign-in panel, with a message from the server (empty: none yet).
+    void ShowSignIn(std::string_view message);
+    void AddChatText(std::string_view speaker, std::string_view text);
+    void ClearChat();
+    const std::deque<std::string>& ChatLines() const { return m_chat; }
+    // Shows the exit dialog (replacing one that is open) as the modal gadget.
+    void ShowExitDialog(const std::string& message, int flag);
+    void ShowSignUp(std::string_view text);
+
+private:
+    std::string StatusText() const;
+
+    std::unique_ptr<Image> m_background;
+    std::unique_ptr<Image> m_exitPicture;
+    std::deque<std::string> m_chat;
+    bool m_mainScreen = false;
+    std::string m_status;
+};
+
+} // namespace vt2

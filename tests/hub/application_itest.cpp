@@ -1,0 +1,151 @@
+// The hub application in this process: settings files, option sources, the
+// window decision and the keep-alive, against a loopback server.
+
+#include "hub/core/HubApplication.h"
+#include "hub/protocol/GameProto.h"
+#include "platform/Clock.h"
+#include "tests/hub/protocol/LoopbackServer.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vt2 {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(HubSettingsTest, LookupSettingMatchesKeysWithoutCaseAndWithoutTrimming) {
+    test::TempDir dir;
+    test::ScopedCwd cwd(dir.Path());
+    HubApplication hub;
+    EXPECT_EQ(hub.LookupSetting("game", "vt2mp.fun"), "vt2mp.fun") << "no file";
+    test::WriteFile(dir / "vt2h.cfg", std::string("no equals sign here\n"
+                                                  "GAME=../bin/vt2mp\r\n"
+                                                  "path =/not/this\n"
+                                                  "path=/games/vt2\n"
+                                                  "empty=\n"
+                                                  "game=second\n"));
+    EXPECT_EQ(hub.LookupSetting("game", "x"), "../bin/vt2mp");
+    EXPECT_EQ(hub.LookupSetting("Path", "x"), "/games/vt2");
+    EXPECT_EQ(hub.LookupSetting("empty", "x"), "");
+    EXPECT_EQ(hub.LookupSetting("missing", "fallback"), "fallback");
+    EXPECT_EQ(hub.LookupSetting("no equals sign here", "fallback"), "fallback");
+}
+
+TEST(HubSettingsTest, OptionSources) {
+    test::TempDir dir;
+    test::ScopedCwd cwd(dir.Path());
+    HubApplication hub;
+    test::WriteFile(dir / "mphost.dat",
+                    std::string("/HOST=10.0.0.1 \t\n/port=4000\n/KEY=side\n/S\n/bogus=1\n\n"));
+    ASSERT_TRUE(hub.ReadOptionFile("mphost.dat"));
+    EXPECT_FALSE(hub.ReadOptionFile("missing.dat"));
+    EXPECT_TRUE(hub.SoundEnabled());
+    hub.HandleOption("/H", "10.9.9.9");
+    hub.HandleOption("/P", "1");
+    hub.HandleOption("/k", "line");
+    hub.HandleOption("/NOSOUND", nullptr);
+    EXPECT_EQ(hub.Host(), "10.0.0.1");
+    EXPECT_EQ(hub.Port(), "4000");
+    EXPECT_EQ(hub.SessionKey(), "line");
+    EXPECT_FALSE(hub.SoundEnabled());
+    EXPECT_EQ(hub.ErrorCount(), 0);
+
+    struct Case {
+        const char* name;
+        const char* value;
+        bool known;
+    };
+    for (const Case& c : std::vector<Case>{{"/S", "1", false},
+                                           {"/sound", nullptr, true},
+                                           {"/NS", "", false},
+                                           {"/H", nullptr, false},
+                                           {"/PORT", nullptr, false},
+                                           {"/K", "", true},
+                                           {"/W", nullptr, false}}) {
+        EXPECT_EQ(hub.HubOption(c.name, c.value, false), c.known) << c.name;
+    }
+    // A host from the command line stays when none came from the side file.
+    HubApplication fresh;
+    fresh.HandleOption("/HOST", "10.1.1.1");
+    fresh.HubOption("/HOST", "10.2.2.2", false);
+    EXPECT_EQ(fresh.Host(), "10.1.1.1");
+    fresh.HubOption("/HOST", "10.3.3.3", true);
+    EXPECT_EQ(fresh.Host(), "10.3.3.3");
+}
+
+TEST(HubSettingsTest, ServerNamedFilesMustBePlainNames) {
+    for (const char* good : {"city3.slb", "hires.slb", "a b.dat", ".hidden"}) {
+        EXPECT_TRUE(IsPlainFileName(good)) << good;
+    }
+    for (const char* bad : {"", ".", "..", "../x.slb", "/etc/passwd", "dir/x.slb", "c:x", "a\\b", "x\ny"}) {
+        EXPECT_FALSE(IsPlainFileName(bad)) << bad;
+    }
+}
+
+class HubRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("VT2_VIDEO", "headless", 1);
+        setenv("VT2_OPEN_PAUSE_MS", "0", 1);
+        setenv("VT2_REGISTRY", (m_dir / "registry").c_str(), 1);
+        test::WriteFile(m_dir / "registry",
+                        std::string("[SOFTWARE\\Corvane\\VTII32]\n\"WindowHub\"=hex:31\n"));
+        SetTickSource([this] { return m_now; });
+    }
+    void TearDown() override {
+        SetTickSource({});
+        unsetenv("VT2_DESKTOP");
+    }
+
+    // Starts the hub against the loopback server and answers its handshake.
+    void Start(HubApplication& hub) {
+        hub.HandleOption("/H", "127.0.0.1");
+        const std::string endpoint = m_server.Endpoint();
+        hub.HandleOption("/P", endpoint.substr(endpoint.rfind(':') + 1).c_str());
+        hub.HandleOption("/K", "secret");
+        hub.Initialise();
+        ASSERT_TRUE(m_server.Accept());
+        EXPECT_EQ(m_server.Lines(), (Lines{"V\t47", "Vb\tnone"}));
+        m_server.Send("V\t1\n");
+        for (int i = 0; i < 5; ++i) {
+            m_now += 10;
+            hub.Tick(10);
+        }
+        EXPECT_EQ(m_server.Lines(), (Lines{"A\tsecret"}));
+    }
+
+    test::TempDir m_dir;
+    test::ScopedCwd m_cwd{m_dir.Path()};
+    test::LoopbackServer m_server;
+    uint32_t m_now = 5000;
+};
+
+TEST_F(HubRunTest, SmallDesktopForcesFullScreenAndKeepAliveRunsFromTheTick) {
+    setenv("VT2_DESKTOP", "800x600", 1);
+    HubApplication hub;
+    Start(hub);
+    EXPECT_FALSE(hub.Windowed()) << "an 800 x 600 window does not fit an 800 x 600 desktop";
+    EXPECT_TRUE(hub.IsDisplayActive());
+
+    // The session was made at 5000 ms; traffic since then does not move the timer.
+    m_server.Send("C\tS\tbusy line\n");
+    m_now = 5000 + 60000;
+    hub.Tick(1);
+    EXPECT_TRUE(m_server.Lines().empty());
+    m_now += 1;
+    hub.Tick(1);
+    EXPECT_EQ(m_server.Lines(), (Lines{"hi"}));
+}
+
+TEST_F(HubRunTest, LargeDesktopKeepsTheWindowTheRegistryAsksFor) {
+    setenv("VT2_DESKTOP", "1920x1200", 1);
+    HubApplication hub;
+    Start(hub);
+    EXPECT_TRUE(hub.Windowed());
+}
+
+} // namespace
+} // namespace vt2
