@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "ListsPage.h"
 #include "WidgetsPage.h"
 
 #include "framework/Draw.h"
@@ -301,6 +302,7 @@ void GalleryApp::BuildScreen() {
     backdrop->AddChildBack(destroyer);
 
     Gadget* widgets = BuildWidgetsPage(backdrop);
+    Gadget* lists = BuildListsPage(backdrop);
 
     m_status = new StatusBar;
     m_status->MoveTo(0, 570);
@@ -308,10 +310,11 @@ void GalleryApp::BuildScreen() {
     m_status->SetVisible(true);
     backdrop->AddChildFront(m_status);
     auto* pages = new PageTabs;
-    pages->MoveTo(604, 3);
-    pages->SetSize(186, 24);
+    pages->MoveTo(508, 3);
+    pages->SetSize(282, 24);
     pages->SetVisible(true);
     m_status->AddChildFront(pages);
+    pages->AddPage("Lists", "Text fields, scroll bars and lists", lists);
     pages->AddPage("Tiles", "The plain gadgets of the tree", nullptr);
     pages->AddPage("Widgets", "Buttons, texts, pictures, frames and help tags", widgets);
     Log("gallery ready");
