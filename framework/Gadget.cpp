@@ -117,6 +117,10 @@ void Gadget::SetCapturesPointer(bool captures) {
     m_flags = captures ? m_flags | kCapturesPointer : m_flags & ~kCapturesPointer;
 }
 
+void Gadget::SetChildrenDisjoint(bool disjoint) {
+    m_flags = disjoint ? m_flags | kChildrenDisjoint : m_flags & ~kChildrenDisjoint;
+}
+
 void Gadget::SetVisible(bool visible) {
     if (visible) {
         if (IsDead() || IsShown()) {
@@ -374,8 +378,11 @@ void Gadget::InvalidateRect(const Rect& rect) {
     }
     Region region(rect.Offset(m_rect.left, m_rect.top));
     for (const Gadget* g = this; g != nullptr && !region.IsEmpty(); g = g->m_parent) {
-        // Siblings before this one are in front of it.
-        for (const Gadget* s = g->m_prev; s != nullptr && !region.IsEmpty(); s = s->m_prev) {
+        // Siblings before this one are in front of it. Skipping them for
+        // disjoint children can only repaint more, never less.
+        const bool disjoint = g->m_parent != nullptr && g->m_parent->HasFlag(kChildrenDisjoint);
+        for (const Gadget* s = disjoint ? nullptr : g->m_prev; s != nullptr && !region.IsEmpty();
+             s = s->m_prev) {
             if (s->IsShown()) {
                 region.Subtract(s->m_rect);
             }

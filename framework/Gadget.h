@@ -34,14 +34,15 @@ public:
 
     enum Flag : uint32_t {
         kShown = 1u << 0,
-        kInactive = 1u << 1,        // receives no Tick
-        kDead = 1u << 2,            // destroyed, waiting for deletion
-        kDrawn = 1u << 3,           // the first-show invalidation was done (never cleared)
-        kLive = 1u << 4,            // connected to the application's root
-        kNoClip = 1u << 5,          // children's invalidations are not clipped to this gadget
-        kCapturesPointer = 1u << 6, // a press makes it the capture gadget
-        kPointerOver = 1u << 7,     // between MouseEnter and MouseLeave
-        kIgnoresPointer = 1u << 8,  // hit testing stops at its parent
+        kInactive = 1u << 1,         // receives no Tick
+        kDead = 1u << 2,             // destroyed, waiting for deletion
+        kDrawn = 1u << 3,            // the first-show invalidation was done (never cleared)
+        kLive = 1u << 4,             // connected to the application's root
+        kNoClip = 1u << 5,           // children's invalidations are not clipped to this gadget
+        kCapturesPointer = 1u << 6,  // a press makes it the capture gadget
+        kPointerOver = 1u << 7,      // between MouseEnter and MouseLeave
+        kIgnoresPointer = 1u << 8,   // hit testing stops at its parent
+        kChildrenDisjoint = 1u << 9, // no two children overlap (the rows of a list)
     };
 
     // Detached and hidden; the name is copied (null: no name).
@@ -126,6 +127,10 @@ public:
     bool IsActive() const { return !HasFlag(kInactive); }
     bool CapturesPointer() const { return HasFlag(kCapturesPointer); }
     void SetCapturesPointer(bool captures);
+    // Promises that no two children overlap, so an invalidation inside one of
+    // them need not be trimmed by the siblings in front of it (a long list
+    // would otherwise walk all its rows for every row that changes).
+    void SetChildrenDisjoint(bool disjoint);
     // Marks the first-show invalidation as done (the frame step does this).
     void MarkDrawn() { m_flags |= kDrawn; }
 

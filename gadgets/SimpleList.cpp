@@ -5,7 +5,10 @@
 
 namespace vt2 {
 
-SimpleList::SimpleList(const char* name) : Gadget(name) {}
+SimpleList::SimpleList(const char* name) : Gadget(name) {
+    // Rows are laid out side by side or one below the other, never on top of each other.
+    SetChildrenDisjoint(true);
+}
 
 void SimpleList::OnMoved() {
     Gadget::OnMoved();

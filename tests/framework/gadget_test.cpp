@@ -87,6 +87,28 @@ TEST_F(GadgetTest, InvalidationBehindAFrontSiblingRepaintsOnlyWhatShows) {
     }
 }
 
+TEST_F(GadgetTest, DisjointChildrenAreNotTrimmedBySiblings) {
+    // Rows of a list never overlap: a change in one reaches the screen without
+    // a walk over the rows in front of it. Were the promise broken, more would
+    // be repainted, never less.
+    auto* list = Place(root, 0, 0, 200, 100, "list", &log);
+    list->SetChildrenDisjoint(true);
+    auto* back = Place(list, 0, 0, 100, 50, "back", &log);
+    auto* beside = Place(list, 100, 0, 100, 50, "beside", &log);
+    Frame();
+    beside->Invalidate(false);
+    EXPECT_EQ(Frame(), 100u * 50u);
+    // Placed behind "back", exactly under it.
+    auto* under = Place(list, 0, 0, 100, 50, "under", &log);
+    Frame();
+    under->Invalidate(false);
+    EXPECT_EQ(Frame(), 100u * 50u) << "not trimmed by the gadget in front";
+    list->SetChildrenDisjoint(false);
+    under->Invalidate(false);
+    EXPECT_EQ(Frame(), 0u) << "trimmed again without the promise";
+    (void)back;
+}
+
 TEST_F(GadgetTest, WholeGadgetInvalidationHappensOncePerFrameAndNeverSwallowsTheNext) {
     auto* g = Place(root, 0, 0, 20, 20, "g", &log);
     Frame();
