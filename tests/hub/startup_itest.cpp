@@ -71,7 +71,8 @@ TEST_F(HubStartupTest, NoServerShowsTheBoxAndExitsWithOne) {
 TEST_F(HubStartupTest, HandshakeCarriesTheBrandAndServerKillEndsThroughTheExitDialog) {
     test::WriteFile(m_dir / "registry", std::string("[SOFTWARE\\Corvane\\VTII32]\n\"Brand\"=\"Acme\"\n"));
     HubServer server(
-        m_dir, "expect V\t47\nexpect Vb\tAcme\nsend V\t1\nexpect A\tmykey\nsend die\tGoodbye, pilot.\nsleep 3000\n");
+        m_dir,
+        "expect V\t47\nexpect Vb\tAcme\nsend V\t1\nexpect A\tmykey\nsend die\tGoodbye, pilot.\nsleep 3000\n");
     auto hub = StartHub({"/H=127.0.0.1", "/P=" + server.Port(), "/K=mykey"}, kClickExit);
     EXPECT_EQ(hub->Wait(), 0) << hub->Output();
     EXPECT_EQ(server.Wait(), 0) << server.Output() << server.Log();
@@ -91,8 +92,9 @@ TEST_F(HubStartupTest, LostServerEndsThroughTheExitDialogAndUnbrandedHubsSayNone
 }
 
 TEST_F(HubStartupTest, SideFileHostWinsAndCommandLineKeyWins) {
-    HubServer server(m_dir,
-                     "expect V\t47\nexpect Vb\tnone\nsend V\t1\nexpect A\tfrom-command-line\nsend die\nsleep 3000\n");
+    HubServer server(
+        m_dir,
+        "expect V\t47\nexpect Vb\tnone\nsend V\t1\nexpect A\tfrom-command-line\nsend die\nsleep 3000\n");
     test::WriteFile(m_dir / "mphost.dat", "# sample\n/HOST=127.0.0.1  \n/PORT=" + server.Port() +
                                               "\n/KEY=from-side-file\nnot an option\n");
     auto hub = StartHub({"/HOST=192.0.2.1", "/PORT=1", "/KEY=from-command-line"}, kClickExit);
@@ -112,8 +114,8 @@ TEST_F(HubStartupTest, BadOptionEndsWithOneBeforeConnecting) {
 TEST_F(HubStartupTest, WebPageOpensAtExitWithCodeNine) {
     test::WriteFile(m_dir / "opener.sh", std::string("#!/bin/sh\nprintf '%s' \"$1\" > opened.txt\n"));
     std::filesystem::permissions(m_dir.Path() / "opener.sh", std::filesystem::perms::owner_all);
-    HubServer server(
-        m_dir, "expect V\t47\nexpect Vb\tnone\nsend V\t1\nexpect A\tk\nsend web\thttp://example.com/news\nsleep 500\n");
+    HubServer server(m_dir, "expect V\t47\nexpect Vb\tnone\nsend V\t1\nexpect A\tk\nsend "
+                            "web\thttp://example.com/news\nsleep 500\n");
     auto hub = StartHub({"/H=127.0.0.1", "/P=" + server.Port(), "/K=k"}, "wait 20000\n",
                         {{"VT2_OPEN_URL_COMMAND", m_dir / "opener.sh"}});
     EXPECT_EQ(hub->Wait(), 9) << hub->Output();
@@ -121,8 +123,9 @@ TEST_F(HubStartupTest, WebPageOpensAtExitWithCodeNine) {
 }
 
 TEST_F(HubStartupTest, WebAddressThatIsNotAWebPageIsFatal) {
-    HubServer server(m_dir,
-                     "expect V\t47\nexpect Vb\tnone\nsend V\t1\nexpect A\tk\nsend web\tfile:///etc/passwd\nsleep 500\n");
+    HubServer server(
+        m_dir,
+        "expect V\t47\nexpect Vb\tnone\nsend V\t1\nexpect A\tk\nsend web\tfile:///etc/passwd\nsleep 500\n");
     auto hub = StartHub({"/H=127.0.0.1", "/P=" + server.Port(), "/K=k"}, "wait 20000\n",
                         {{"VT2_OPEN_URL_COMMAND", "/bin/true"}});
     EXPECT_EQ(hub->Wait(), 3) << hub->Output();
