@@ -605,14 +605,22 @@ bool HubApplication::StartGameClient(std::string_view host, std::string_view por
     if (!std::filesystem::exists(m_gamePath, ec)) {
         FatalError(" Unable to find %s", m_gamePath.c_str());
     }
+    // The game client gets the words of its command line as separate
+    // arguments, built here rather than split out of a text again: a server's
+    // host, port or key with blanks or quotes in it cannot turn into further
+    // arguments.
     std::string commandLine;
+    std::vector<std::string> argv = {m_gamePath};
     if (key == "trainning") {
-        commandLine = "\"" + m_gamePath + "\" script terall22.vtx  ";
-        commandLine.pop_back();
+        commandLine = "\"" + m_gamePath + "\" script terall22.vtx ";
+        argv.insert(argv.end(), {"script", "terall22.vtx"});
         m_training = true;
     } else {
+        const std::string cityText = std::to_string(city);
         commandLine = "\"" + m_gamePath + "\" host " + std::string(host) + " port " + std::string(port) +
-                      " city " + std::to_string(city) + " key " + std::string(key) + " ";
+                      " city " + cityText + " key " + std::string(key) + " ";
+        argv.insert(argv.end(), {"host", std::string(host), "port", std::string(port), "city", cityText,
+                                 "key", std::string(key)});
     }
     Trace("Working Directory: %s\n", m_gameDirectory.c_str());
     Trace("CmdLine : %s\n", commandLine.c_str());
@@ -620,7 +628,7 @@ bool HubApplication::StartGameClient(std::string_view host, std::string_view por
     options.workingDirectory = m_gameDirectory;
     options.idlePriority = true;
     std::string error;
-    if (!m_gameProcess.Start(commandLine, options, &error)) {
+    if (!m_gameProcess.Start(argv, options, &error)) {
         Trace("%s\n", error.c_str());
         FatalError("Unable to launch game client");
     }

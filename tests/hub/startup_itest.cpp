@@ -132,5 +132,23 @@ TEST_F(HubStartupTest, WebAddressThatIsNotAWebPageIsFatal) {
     EXPECT_NE(hub->Output().find("Unable to launch web page"), std::string::npos) << hub->Output();
 }
 
+TEST_F(HubStartupTest, PlayCycleHandsOverToTheGameClientAndComesBack) {
+    test::WriteFile(m_dir / "vt2h.cfg",
+                    "game=" + test::BinDir() + "/vt2mp\npath=" + m_dir.Path().string() + "\n");
+    HubServer server(m_dir,
+                     "expect V\t47\nexpect Vb\tnone\nsend V\t1\nexpect A\tk\nsend L\tD\n"
+                     "send G\tL\t127.0.0.1\t21130\tbattle key\t3\n"
+                     "timeout 15000\n"
+                     "expect Gem\tUSERMSG=Left the battle in city 3\nexpect Gem\t*\nexpect Gem\t<done>\n"
+                     "expect DoA\nsend die\nsleep 3000\n");
+    auto hub = StartHub({"/H=127.0.0.1", "/P=" + server.Port(), "/K=k"},
+                        "wait 7000\nshot before.png\nclick 399 319\nwait 4000\nshot after.png\nquit\n",
+                        {{"VT2MP_SECONDS", "1"}});
+    EXPECT_EQ(hub->Wait(30000), 0) << hub->Output();
+    EXPECT_EQ(server.Wait(), 0) << server.Output() << server.Log();
+    EXPECT_TRUE(Exists("before.png")) << "the display came back after the game";
+    EXPECT_FALSE(Exists("after.png"));
+}
+
 } // namespace
 } // namespace vt2
