@@ -3,6 +3,7 @@
 // screen needs, and decodes with our own loaders; the text data files follow
 // their formats; mkassets makes the same bytes every time.
 
+#include "device/AudioMixer.h"
 #include "device/Codec.h"
 #include "device/DeviceFont.h"
 #include "device/Surface.h"
@@ -328,6 +329,10 @@ TEST_F(DefaultData, EverySoundIsSixteenBitPcmAt22050) {
         const double seconds = static_cast<double>(wav.samples.size()) / wav.channels / wav.rate;
         EXPECT_GE(seconds, s.minSeconds);
         EXPECT_LE(seconds, s.maxSeconds);
+        // The sound path takes it: decoded once into the mixer's stereo output, frame for frame.
+        const auto pcm = DecodeWav(bytes->data(), bytes->size());
+        ASSERT_NE(pcm, nullptr);
+        EXPECT_EQ(pcm->Frames(), wav.samples.size() / wav.channels);
         // Nothing may start or end on a step: effects open and close near
         // silence, and a track's end runs into its start as smoothly as the
         // music around it runs on (a note cut off or starting there would be
