@@ -215,19 +215,14 @@ void Gadget::ChildLost(Gadget* gadget) {
 }
 
 void Gadget::AddChildFront(Gadget* child) {
-    if (child == nullptr || child == this || child->IsDead() || IsDescendantOf(child)) {
-        return;
-    }
-    child->Detach();
-    if (IsDead()) {
-        child->Destroy();
-        return;
-    }
-    LinkFront(child);
-    TakeChild(child);
+    AddChild(child, true);
 }
 
 void Gadget::AddChildBack(Gadget* child) {
+    AddChild(child, false);
+}
+
+void Gadget::AddChild(Gadget* child, bool front) {
     if (child == nullptr || child == this || child->IsDead() || IsDescendantOf(child)) {
         return;
     }
@@ -236,7 +231,11 @@ void Gadget::AddChildBack(Gadget* child) {
         child->Destroy();
         return;
     }
-    LinkBack(child);
+    if (front) {
+        LinkFront(child);
+    } else {
+        LinkBack(child);
+    }
     TakeChild(child);
 }
 

@@ -173,6 +173,7 @@ protected:
     void MakeRoot(const Rect& rect);
 
 private:
+    void AddChild(Gadget* child, bool front);
     void LinkFront(Gadget* child);
     void LinkBack(Gadget* child);
     void Unlink();
