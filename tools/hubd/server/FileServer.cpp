@@ -1,5 +1,6 @@
 #include "tools/hubd/server/FileServer.h"
 
+#include "tools/hubd/server/Clients.h"
 #include "tools/hubd/server/FileSet.h"
 #include "tools/hubd/server/Log.h"
 #include "tools/hubd/server/Wire.h"
@@ -24,16 +25,8 @@ FileServer::FileServer(UniqueFd listener, FileSet& files, Log& log, uint32_t idl
       m_idleTimeoutMs(idleTimeoutMs) {}
 
 void FileServer::Collect(std::vector<PollEntry>& entries) {
-    entries.push_back(PollEntry{m_listener.Get(), POLLIN, this, 0});
-    for (auto& [id, client] : m_clients) {
-        if (!client.conn->IsClosed()) {
-            // Input waiting behind a transfer is not read further until then.
-            const bool room = client.conn->Input().size() <= kMaxRequestLine;
-            const short events =
-                static_cast<short>((room ? POLLIN : 0) | (client.conn->WantsWrite() ? POLLOUT : 0));
-            entries.push_back(PollEntry{client.conn->Fd(), events, this, id});
-        }
-    }
+    // Input waiting behind a transfer is not read further until then.
+    CollectClients(this, m_listener, m_clients, entries, kMaxRequestLine);
 }
 
 void FileServer::OnReady(uint64_t token, short revents) {
@@ -41,38 +34,24 @@ void FileServer::OnReady(uint64_t token, short revents) {
         Accept();
         return;
     }
-    auto it = m_clients.find(static_cast<uint32_t>(token));
-    if (it == m_clients.end() || it->second.conn->IsClosed()) {
+    Client* client = FindOpenClient(m_clients, token);
+    if (client == nullptr) {
         return;
     }
-    Client& client = it->second;
     if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        client.conn->ReadAvailable(kMaxRequestLine + 1);
+        client->conn->ReadAvailable(kMaxRequestLine + 1);
     }
-    Serve(client);
+    Serve(*client);
     if ((revents & POLLOUT) != 0) {
-        client.conn->Flush();
+        client->conn->Flush();
     }
 }
 
 void FileServer::Accept() {
-    for (;;) {
-        std::string peer;
-        UniqueFd fd = AcceptOne(m_listener.Get(), &peer);
-        if (!fd.Valid()) {
-            return;
-        }
-        const uint32_t id = m_nextId++;
-        if (m_clients.size() >= kMaxClients) {
-            m_log.Event("file", id, "refused " + peer + ": too many connections");
-            continue;
-        }
-        Client& client = m_clients[id];
-        client.conn = std::make_unique<Connection>(std::move(fd), id, peer);
-        m_log.Event("file", id, "connected from " + peer);
+    AcceptClients(m_listener, m_clients, m_nextId, kMaxClients, m_log, "file", [this](Client& client) {
         Send(client, "OK\tvt2hubd file server");
         client.conn->Flush();
-    }
+    });
 }
 
 void FileServer::Serve(Client& client) {

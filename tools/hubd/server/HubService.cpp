@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "tools/hubd/server/Accounts.h"
+#include "tools/hubd/server/Clients.h"
 #include "tools/hubd/server/FileSet.h"
 #include "tools/hubd/server/Log.h"
 #include "tools/hubd/server/Wire.h"
@@ -40,13 +41,7 @@ void HubService::SetScript(std::vector<ScriptStep> steps) {
 }
 
 void HubService::Collect(std::vector<PollEntry>& entries) {
-    entries.push_back(PollEntry{m_listener.Get(), POLLIN, this, 0});
-    for (auto& [id, client] : m_clients) {
-        if (!client.conn->IsClosed()) {
-            const short events = static_cast<short>(POLLIN | (client.conn->WantsWrite() ? POLLOUT : 0));
-            entries.push_back(PollEntry{client.conn->Fd(), events, this, id});
-        }
-    }
+    CollectClients(this, m_listener, m_clients, entries);
 }
 
 void HubService::OnReady(uint64_t token, short revents) {
@@ -54,45 +49,31 @@ void HubService::OnReady(uint64_t token, short revents) {
         Accept();
         return;
     }
-    auto it = m_clients.find(static_cast<uint32_t>(token));
-    if (it == m_clients.end() || it->second.conn->IsClosed()) {
+    Client* client = FindOpenClient(m_clients, token);
+    if (client == nullptr) {
         return;
     }
-    Client& client = it->second;
     if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        client.conn->ReadAvailable(kMaxLine);
-        Serve(client);
+        client->conn->ReadAvailable(kMaxLine);
+        Serve(*client);
     }
-    if ((revents & POLLOUT) != 0 && !client.conn->IsClosed()) {
-        client.conn->Flush();
-        PumpPushes(client);
+    if ((revents & POLLOUT) != 0 && !client->conn->IsClosed()) {
+        client->conn->Flush();
+        PumpPushes(*client);
     }
 }
 
 void HubService::Accept() {
-    for (;;) {
-        std::string peer;
-        UniqueFd fd = AcceptOne(m_listener.Get(), &peer);
-        if (!fd.Valid()) {
-            return;
-        }
-        const uint32_t id = m_nextId++;
-        if (m_clients.size() >= kMaxClients) {
-            m_log.Event("hub", id, "refused " + peer + ": too many connections");
-            continue;
-        }
-        Client& client = m_clients[id];
-        client.conn = std::make_unique<Connection>(std::move(fd), id, peer);
+    AcceptClients(m_listener, m_clients, m_nextId, kMaxClients, m_log, "hub", [this](Client& client) {
         client.lastPing = GetTickCount();
-        m_log.Event("hub", id, "connected from " + peer);
         if (m_scripting && !m_scriptClaimed) {
             m_scriptClaimed = true;
-            m_scriptClient = id;
+            m_scriptClient = client.conn->Id();
             client.scripted = true;
             m_stepStarted = GetTickCount();
-            m_log.Event("hub", id, "played by the script");
+            m_log.Event("hub", client.conn->Id(), "played by the script");
         }
-    }
+    });
 }
 
 void HubService::Serve(Client& client) {

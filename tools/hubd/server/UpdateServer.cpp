@@ -1,5 +1,6 @@
 #include "tools/hubd/server/UpdateServer.h"
 
+#include "tools/hubd/server/Clients.h"
 #include "tools/hubd/server/Log.h"
 #include "tools/hubd/server/Wire.h"
 
@@ -90,15 +91,7 @@ UpdateServer::UpdateServer(UniqueFd listener, std::map<std::string, ProductVersi
       m_log(log), m_port(BoundPort(m_listener.Get())), m_idleTimeoutMs(idleTimeoutMs) {}
 
 void UpdateServer::Collect(std::vector<PollEntry>& entries) {
-    entries.push_back(PollEntry{m_listener.Get(), POLLIN, this, 0});
-    for (auto& [id, client] : m_clients) {
-        if (!client.conn->IsClosed()) {
-            const bool room = client.conn->Input().size() <= kMaxLineLength;
-            const short events =
-                static_cast<short>((room ? POLLIN : 0) | (client.conn->WantsWrite() ? POLLOUT : 0));
-            entries.push_back(PollEntry{client.conn->Fd(), events, this, id});
-        }
-    }
+    CollectClients(this, m_listener, m_clients, entries, kMaxLineLength);
 }
 
 void UpdateServer::OnReady(uint64_t token, short revents) {
@@ -106,35 +99,21 @@ void UpdateServer::OnReady(uint64_t token, short revents) {
         Accept();
         return;
     }
-    auto it = m_clients.find(static_cast<uint32_t>(token));
-    if (it == m_clients.end() || it->second.conn->IsClosed()) {
+    Client* client = FindOpenClient(m_clients, token);
+    if (client == nullptr) {
         return;
     }
     if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        it->second.conn->ReadAvailable(kMaxLineLength + 1);
+        client->conn->ReadAvailable(kMaxLineLength + 1);
     }
-    Serve(it->second);
+    Serve(*client);
     if ((revents & POLLOUT) != 0) {
-        it->second.conn->Flush();
+        client->conn->Flush();
     }
 }
 
 void UpdateServer::Accept() {
-    for (;;) {
-        std::string peer;
-        UniqueFd fd = AcceptOne(m_listener.Get(), &peer);
-        if (!fd.Valid()) {
-            return;
-        }
-        const uint32_t id = m_nextId++;
-        if (m_clients.size() >= kMaxClients) {
-            m_log.Event("update", id, "refused " + peer + ": too many connections");
-            continue;
-        }
-        Client& client = m_clients[id];
-        client.conn = std::make_unique<Connection>(std::move(fd), id, peer);
-        m_log.Event("update", id, "connected from " + peer);
-    }
+    AcceptClients(m_listener, m_clients, m_nextId, kMaxClients, m_log, "update", [](Client&) {});
 }
 
 void UpdateServer::Serve(Client& client) {
