@@ -11,30 +11,9 @@
 namespace vt2 {
 namespace {
 
+using test::ScopedEnv;
+
 // Sets environment variables for one test and restores them after.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-            m_had = true;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_had) {
-            setenv(m_name, m_old.c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
-
 TEST(SdlAudioTest, TheSilentDummyDriverCountsAsNoDevice) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     EXPECT_EQ(OpenSdlAudio(), nullptr);

@@ -16,25 +16,10 @@
 namespace vt2 {
 namespace {
 
+using test::ReadLines;
+using test::ScopedEnv;
+
 using ::testing::HasSubstr;
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) { ::setenv(name, value.c_str(), 1); }
-    ~ScopedEnv() { ::unsetenv(m_name); }
-
-private:
-    const char* m_name;
-};
-
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // True when `wanted` appears in `lines` in this order (other lines may come between).
 bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
@@ -76,7 +61,7 @@ TEST(GalleryRunTest, AScriptClicksAndTypesIntoTheGadgetsAndTakesScreenshots) {
     ASSERT_EQ(test::RunProgram({test::BinDir() + "/gallery", "/LOG=events.log"}, &output), 0) << output;
     EXPECT_THAT(output, HasSubstr("line 10: unknown command 'bogus'"));
 
-    const std::vector<std::string> events = Lines(log);
+    const std::vector<std::string> events = ReadLines(log);
     EXPECT_TRUE(InOrder(events, {"gallery ready", "Red enter", "Red mouse-down 110 65 1", "Red focus",
                                  "Red mouse-up 110 65 1", "Red click", "Red key-down 72 'H'", "Red key-up 72",
                                  "Red key-down 73 'i'", "Red key-down 49 '!'", "Red key-down 8", "Red leave",

@@ -15,23 +15,8 @@
 namespace vt2 {
 namespace {
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) { ::setenv(name, value.c_str(), 1); }
-    ~ScopedEnv() { ::unsetenv(m_name); }
-
-private:
-    const char* m_name;
-};
-
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using test::ReadLines;
+using test::ScopedEnv;
 
 size_t Count(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
@@ -87,7 +72,7 @@ TEST(GalleryWidgetsTest, ButtonsReportClicksRepeatsAndReleasesAndShowTheirHelpTa
     std::string output;
     ASSERT_EQ(test::RunProgram({test::BinDir() + "/gallery", "/LOG=events.log"}, &output), 0) << output;
 
-    const std::vector<std::string> events = Lines(dir / "events.log");
+    const std::vector<std::string> events = ReadLines(dir / "events.log");
     const std::string all = ::testing::PrintToString(events);
     EXPECT_EQ(Count(events, "page Widgets"), 1u) << all;
     EXPECT_EQ(Count(events, "Play MouseEnterMemo"), 1u) << all;

@@ -16,27 +16,12 @@
 namespace vt2 {
 namespace {
 
+using test::ReadLines;
+using test::ScopedEnv;
+
 using ::testing::Contains;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) { ::setenv(name, value.c_str(), 1); }
-    ~ScopedEnv() { ::unsetenv(m_name); }
-
-private:
-    const char* m_name;
-};
-
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 TEST(GalleryListsTest, FieldsBarsAndListsReportWhatTheUserDid) {
     test::TempDir dir;
@@ -66,7 +51,7 @@ TEST(GalleryListsTest, FieldsBarsAndListsReportWhatTheUserDid) {
     std::string output;
     ASSERT_EQ(test::RunProgram({test::BinDir() + "/gallery", "/LOG=events.log"}, &output), 0) << output;
 
-    const std::vector<std::string> events = Lines(dir / "events.log");
+    const std::vector<std::string> events = ReadLines(dir / "events.log");
     EXPECT_THAT(events,
                 IsSupersetOf({"page Lists", "PIN TextChangedMemo '42' by Tab",
                               "Password TextChangedMemo (2 characters) by Tab",

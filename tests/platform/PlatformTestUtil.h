@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TestSupport.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -7,32 +9,6 @@
 #include <string>
 
 namespace vt2::test {
-
-// Sets (or with nullopt unsets) an environment variable and restores the old
-// value when it goes out of scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        Apply(value);
-    }
-    ~ScopedEnv() { Apply(m_old); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void Apply(const std::optional<std::string>& value) {
-        if (value) {
-            setenv(m_name.c_str(), value->c_str(), 1);
-        } else {
-            unsetenv(m_name.c_str());
-        }
-    }
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
 
 // "key=value" lines of a file, with repeated keys joined by '|'.
 inline std::map<std::string, std::string> ReadKeyValues(const std::string& path) {

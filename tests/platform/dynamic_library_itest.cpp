@@ -13,19 +13,12 @@
 namespace vt2 {
 namespace {
 
+using test::ReadLines;
+
 namespace fs = std::filesystem;
 
 std::string ExpectedTicketText(const std::string& service, const std::string& user) {
     return "ZT1;service=" + service + ";user=" + user + ";";
-}
-
-std::vector<std::string> Lines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 TEST(DynamicLibraryTest, TheTicketLibraryLoadsByNameAndFollowsItsContract) {
@@ -66,7 +59,7 @@ TEST(DynamicLibraryTest, TheTicketLibraryLoadsByNameAndFollowsItsContract) {
         "call VT2 " + std::to_string(ExpectedTicketText("VT2", "ace").size() + 7), "unload"};
     std::vector<std::string> twice = expected;
     twice.insert(twice.end(), expected.begin(), expected.end());
-    EXPECT_EQ(Lines(dir / "ticket.log"), twice);
+    EXPECT_EQ(ReadLines(dir / "ticket.log"), twice);
 }
 
 TEST(DynamicLibraryTest, TheTicketResultFollowsTheEnvironment) {

@@ -29,6 +29,8 @@
 namespace vt2 {
 namespace {
 
+using test::ReadLines;
+
 std::string DataDir() {
     return test::BuildDir() + "/data";
 }
@@ -361,19 +363,10 @@ TEST_F(DefaultData, EverySoundIsSixteenBitPcmAt22050) {
     }
 }
 
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 TEST_F(DefaultData, TextDataFilesFollowTheirFormats) {
     // Protocol lines: TAB-separated fields, the styles the hub itself uses among them.
     std::map<std::string, std::vector<std::string>> styles;
-    for (const auto& line : Lines(DataDir() + "/dfltproto.txt")) {
+    for (const auto& line : ReadLines(DataDir() + "/dfltproto.txt")) {
         std::vector<std::string> fields;
         std::stringstream split(line);
         for (std::string f; std::getline(split, f, '\t');) {
@@ -389,7 +382,7 @@ TEST_F(DefaultData, TextDataFilesFollowTheirFormats) {
     // Video cards: whole NEW_CARD .. END_CARD blocks, one of them the default card.
     int cards = 0;
     bool open = false, reference = false;
-    for (const auto& line : Lines(DataDir() + "/vidcards.dat")) {
+    for (const auto& line : ReadLines(DataDir() + "/vidcards.dat")) {
         if (line == "NEW_CARD") {
             EXPECT_FALSE(open);
             open = true;
@@ -409,7 +402,7 @@ TEST_F(DefaultData, TextDataFilesFollowTheirFormats) {
     enum class State { Topics, Items, Text };
     std::vector<State> stack = {State::Topics};
     int texts = 0, images = 0, tabTopics = 0;
-    for (std::string line : Lines(DataDir() + "/help.txt")) {
+    for (std::string line : ReadLines(DataDir() + "/help.txt")) {
         line.erase(0, line.find_first_not_of(" \t"));
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
@@ -459,7 +452,7 @@ TEST_F(DefaultData, TextDataFilesFollowTheirFormats) {
 
     // Hub settings: the game client and its directory.
     std::map<std::string, std::string> settings;
-    for (const auto& line : Lines(DataDir() + "/vt2h.cfg")) {
+    for (const auto& line : ReadLines(DataDir() + "/vt2h.cfg")) {
         if (line.find('=') != std::string::npos) {
             settings[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
         }
