@@ -3,12 +3,14 @@
 
 #include "hub/core/HubApplication.h"
 #include "hub/protocol/GameProto.h"
+#include "net/DatagramProbe.h"
 #include "platform/Clock.h"
 #include "tests/hub/protocol/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vt2 {
@@ -138,6 +140,22 @@ TEST_F(HubRunTest, SmallDesktopForcesFullScreenAndKeepAliveRunsFromTheTick) {
     m_now += 1;
     hub.Tick(1);
     EXPECT_EQ(m_server.Lines(), (Lines{"hi"}));
+}
+
+TEST_F(HubRunTest, MainLoopWaitsOnTheServerConnectionAndTheProbe) {
+    HubApplication hub;
+    Start(hub);
+    std::vector<pollfd> fds;
+    hub.AppendWaitDescriptors(fds);
+    const auto watched = [&](int fd) {
+        return std::any_of(fds.begin(), fds.end(),
+                           [fd](const pollfd& p) { return p.fd == fd && (p.events & POLLIN); });
+    };
+    ASSERT_NE(hub.Session(), nullptr);
+    EXPECT_TRUE(watched(hub.Session()->Handle())) << "server lines wake the loop at once";
+    if (hub.Probe() != nullptr) {
+        EXPECT_TRUE(watched(hub.Probe()->Handle()));
+    }
 }
 
 TEST_F(HubRunTest, LargeDesktopKeepsTheWindowTheRegistryAsksFor) {
