@@ -57,4 +57,8 @@ private:
     std::string m_status;
 };
 
+// The application's root gadget when it is the hub's (null otherwise: no
+// display, or a root of another kind).
+VT2HRoot* CurrentHubRoot();
+
 } // namespace vt2

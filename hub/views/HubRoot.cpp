@@ -1,4 +1,4 @@
-#include "hub/core/HubRoot.h"
+#include "hub/views/HubRoot.h"
 
 #include "framework/Draw.h"
 #include "framework/Font.h"
@@ -66,6 +66,12 @@ private:
 };
 
 } // namespace
+
+VT2HRoot* CurrentHubRoot() {
+    const GameApplication* app = GameApplication::Instance();
+    Gadget* root = app != nullptr ? app->Root() : nullptr;
+    return root != nullptr && root->IsA(VT2HRoot::kTypeName) ? static_cast<VT2HRoot*>(root) : nullptr;
+}
 
 VT2HRoot::VT2HRoot(int width, int height) : RootGadget(width, height) {}
 
