@@ -1,6 +1,8 @@
 // The hub application in this process: settings files, option sources, the
 // window decision and the keep-alive, against a loopback server.
 
+#include "device/Raster.h"
+#include "framework/Gadget.h"
 #include "hub/core/HubApplication.h"
 #include "hub/protocol/GameProto.h"
 #include "net/DatagramProbe.h"
@@ -87,6 +89,25 @@ TEST(HubSettingsTest, ServerNamedFilesMustBePlainNames) {
     }
 }
 
+TEST(HubValuesTest, StoredAsBinaryUnderTheHubsKeyAndReadBackByteForByte) {
+    test::TempDir dir;
+    test::ScopedEnv store("VT2_REGISTRY", dir / "registry");
+    EXPECT_FALSE(HubApplication::ReadHubValue("Login")) << "no store yet";
+
+    const std::vector<uint8_t> login = {0x00, 0x01, 0xa0, 0xff, 0x00, 0x41};
+    ASSERT_TRUE(HubApplication::WriteHubValue("Login", login));
+    ASSERT_TRUE(HubApplication::WriteHubText("PlanetMode", "L"));
+    EXPECT_EQ(HubApplication::ReadHubValue("login"), login) << "names match without regard to case";
+    EXPECT_EQ(HubApplication::ReadHubText("Login"), "") << "text ends at the first zero byte";
+    EXPECT_EQ(HubApplication::ReadHubText("PlanetMode"), "L");
+    EXPECT_FALSE(HubApplication::ReadHubText("Brand"));
+
+    const std::vector<uint8_t> bytes = test::ReadFile(dir / "registry");
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("[SOFTWARE\\Corvane\\VTII32]"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"PlanetMode\"=hex:4c"), std::string::npos) << text;
+}
+
 class HubRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -163,6 +184,55 @@ TEST_F(HubRunTest, LargeDesktopKeepsTheWindowTheRegistryAsksFor) {
     HubApplication hub;
     Start(hub);
     EXPECT_TRUE(hub.Windowed());
+}
+
+// A dark gadget that counts the presses that reach it.
+class PressCounter : public Gadget {
+public:
+    void Draw(const Rect& clip) override {
+        device::SetColor({0, 0, 64});
+        device::FillRect(clip);
+    }
+    void MouseDown(int, int, int) override { ++presses; }
+    int presses = 0;
+};
+
+TEST_F(HubRunTest, ABusyHubTakesNoClicksAndShowsTheHourglass) {
+    HubApplication hub;
+    Start(hub);
+    auto* target = new PressCounter;
+    target->SetSize(800, 600);
+    target->SetVisible(true);
+    hub.Root()->AddChildFront(target);
+    const auto press = [&](int x, int y) {
+        for (EventKind kind : {EventKind::MouseMove, EventKind::MouseDown, EventKind::MouseUp}) {
+            InputEvent e;
+            e.kind = kind;
+            e.x = x;
+            e.y = y;
+            e.buttons = kind == EventKind::MouseMove ? 0 : kButtonLeft;
+            hub.Display()->PushEvent(e);
+        }
+        hub.PumpEvents();
+        m_now += 10;
+        hub.Tick(10);
+        hub.FrameStep();
+    };
+
+    hub.SetInteractive(false);
+    press(400, 300);
+    EXPECT_EQ(target->presses, 0);
+    // The hourglass's white body three rows above its centre; the arrow
+    // pointer starts at the centre and leaves that pixel alone.
+    EXPECT_EQ(hub.Display()->Front()->GetColour(400, 297), (Colour{255, 255, 255}));
+    // A display built meanwhile (after a game) starts busy too.
+    std::unique_ptr<Gadget> fresh(hub.CreateRootGadget());
+    EXPECT_TRUE(fresh->HasFlag(Gadget::kIgnoresPointer));
+
+    hub.SetInteractive(true);
+    press(400, 300);
+    EXPECT_EQ(target->presses, 1);
+    EXPECT_NE(hub.Display()->Front()->GetColour(400, 297), (Colour{255, 255, 255}));
 }
 
 } // namespace
