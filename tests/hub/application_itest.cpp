@@ -2,6 +2,7 @@
 // window decision and the keep-alive, against a loopback server.
 
 #include "device/Raster.h"
+#include "framework/Fatal.h"
 #include "framework/Gadget.h"
 #include "hub/core/HubApplication.h"
 #include "hub/protocol/GameProto.h"
@@ -13,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 
 namespace vt2 {
 namespace {
@@ -233,6 +237,107 @@ TEST_F(HubRunTest, ABusyHubTakesNoClicksAndShowsTheHourglass) {
     press(400, 300);
     EXPECT_EQ(target->presses, 1);
     EXPECT_NE(hub.Display()->Front()->GetColour(400, 297), (Colour{255, 255, 255}));
+}
+
+// A game client that never ends by itself: it notes its words and sleeps.
+class GameWatchTest : public HubRunTest {
+protected:
+    void SetUp() override {
+        HubRunTest::SetUp();
+        test::WriteFile(m_dir / "hang.sh",
+                        std::string("#!/bin/sh\necho \"$@\" > args.txt\nexec sleep 1000\n"));
+        std::filesystem::permissions(m_dir / "hang.sh", std::filesystem::perms::owner_all);
+        test::WriteFile(m_dir / "vt2h.cfg", std::string("game=./hang.sh\n"));
+        m_previousFatal = SetFatalErrorHandler(Throw);
+        SetSleepHook([this](uint32_t ms) {
+            m_sleeps.push_back(ms);
+            if (m_onSleep) {
+                m_onSleep();
+            }
+        });
+    }
+    void TearDown() override {
+        SetSleepHook({});
+        SetFatalErrorHandler(std::move(m_previousFatal));
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+        }
+        HubRunTest::TearDown();
+    }
+    static void Throw(const std::string& text) { throw std::runtime_error(text); }
+    // Launches the client and waits until it has noted its words. A fatal
+    // error throws from here on (the application put in its own handler).
+    void Launch(HubApplication& hub, const char* key) {
+        SetFatalErrorHandler(Throw);
+        ASSERT_TRUE(hub.LaunchGame("10.0.0.9", "21130", key, 3));
+        m_pid = hub.GameProcessId();
+        ASSERT_GT(m_pid, 0);
+        EXPECT_FALSE(hub.IsDisplayActive());
+        ASSERT_TRUE(test::WaitFor([&] { return !test::ReadLines(m_dir / "args.txt").empty(); }));
+        m_sleeps.clear(); // the sockets' opening pauses
+    }
+    // Kills the client and waits until the system has it as ended.
+    void KillClient() {
+        kill(m_pid, SIGKILL);
+        const std::string stat = "/proc/" + std::to_string(m_pid) + "/stat";
+        ASSERT_TRUE(test::WaitFor([&] {
+            const auto lines = test::ReadLines(stat);
+            return lines.empty() || lines[0].find(") Z ") != std::string::npos;
+        }));
+    }
+
+    FatalErrorHandler m_previousFatal;
+    std::vector<uint32_t> m_sleeps;
+    std::function<void()> m_onSleep;
+    pid_t m_pid = 0;
+};
+
+TEST_F(GameWatchTest, AClientThatNeverEndsIsGivenTwentyOneSecondsThenTheHubStops) {
+    HubApplication hub;
+    Start(hub);
+    Launch(hub, "battle key");
+    EXPECT_EQ(test::ReadLines(m_dir / "args.txt"), (Lines{"host 10.0.0.9 port 21130 city 3 key battle key"}));
+    EXPECT_TRUE(hub.IsGameRunning());
+    try {
+        hub.WaitForGameExit();
+        FAIL() << "no fatal error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "game appears hung or locked up");
+    }
+    std::vector<uint32_t> expected;
+    for (uint32_t ms = 100; ms <= 2000; ms += 100) {
+        expected.push_back(ms);
+    }
+    EXPECT_EQ(m_sleeps, expected) << "21 s in all, looking before every sleep";
+}
+
+TEST_F(GameWatchTest, AClientThatEndsDuringTheWaitEndsItWithoutAnError) {
+    HubApplication hub;
+    Start(hub);
+    Launch(hub, "trainning");
+    EXPECT_EQ(test::ReadLines(m_dir / "args.txt"), (Lines{"script terall22.vtx"}));
+    m_onSleep = [&] {
+        if (m_sleeps.size() == 3) {
+            KillClient();
+        }
+    };
+    hub.WaitForGameExit();
+    EXPECT_EQ(m_sleeps, (std::vector<uint32_t>{100, 200, 300}));
+    EXPECT_FALSE(hub.IsGameRunning());
+    EXPECT_EQ(hub.GameProcessId(), 0);
+    EXPECT_TRUE(hub.TakeTrainingFlag());
+    EXPECT_FALSE(hub.TakeTrainingFlag()) << "taken once";
+}
+
+TEST_F(GameWatchTest, OnlyTheExactTrainingWordStartsTheTrainingAndAQuittingHubDoesNotWait) {
+    HubApplication hub;
+    Start(hub);
+    Launch(hub, "Trainning");
+    EXPECT_EQ(test::ReadLines(m_dir / "args.txt"), (Lines{"host 10.0.0.9 port 21130 city 3 key Trainning"}));
+    EXPECT_FALSE(hub.TakeTrainingFlag());
+    hub.RequestExit(0); // no exit message: quits at once
+    hub.WaitForGameExit();
+    EXPECT_TRUE(m_sleeps.empty());
 }
 
 } // namespace

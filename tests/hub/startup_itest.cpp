@@ -150,5 +150,37 @@ TEST_F(HubStartupTest, PlayCycleHandsOverToTheGameClientAndComesBack) {
     EXPECT_FALSE(Exists("after.png"));
 }
 
+TEST_F(HubStartupTest, TheGameClientStartsInItsDirectoryAtIdlePriorityWithNothingInherited) {
+    const std::filesystem::path game = m_dir.Path() / "game";
+    std::filesystem::create_directory(game);
+    test::WriteFile(m_dir / "vt2h.cfg", "game=" + test::BinDir() + "/vt2mp\npath=" + game.string() + "\n");
+    // The client leaves its out-file in its own directory, where the hub (which
+    // reads its own) finds none.
+    HubServer server(m_dir, "expect V\t47\nexpect Vb\tnone\nsend V\t1\nexpect A\tk\nsend L\tD\n"
+                            "send G\tL\t127.0.0.1\t21130\tbattle key\t3\n"
+                            "timeout 15000\nexpect Gem\t<none>\nexpect DoA\n");
+    auto hub = StartHub({"/H=127.0.0.1", "/P=" + server.Port(), "/K=k"}, "wait 30000\n",
+                        {{"VT2MP_SECONDS", "0.2"}, {"VT2MP_REPORT", m_dir / "report.txt"}});
+    EXPECT_EQ(server.Wait(), 0) << server.Output() << server.Log();
+    EXPECT_EQ(test::ReadLines(m_dir / "report.txt"),
+              (std::vector<std::string>{"fds 0 1 2", "nice 19",
+                                        "cwd " + std::filesystem::canonical(game).string()}));
+    EXPECT_TRUE(Exists("game/gamesout.cfg"));
+}
+
+TEST_F(HubStartupTest, AServerLostDuringAGameIsToldAfterTheClientEnds) {
+    test::WriteFile(m_dir / "vt2h.cfg",
+                    "game=" + test::BinDir() + "/vt2mp\npath=" + m_dir.Path().string() + "\n");
+    HubServer server(m_dir, "expect V\t47\nexpect Vb\tnone\nsend V\t1\nexpect A\tk\nsend L\tD\n"
+                            "send G\tL\t127.0.0.1\t21130\tbattle key\t3\nclose\n");
+    auto hub =
+        StartHub({"/H=127.0.0.1", "/P=" + server.Port(), "/K=k"}, "wait 30000\n", {{"VT2MP_SECONDS", "2"}});
+    EXPECT_EQ(hub->Wait(40000), 0) << hub->Output();
+    EXPECT_NE(hub->Output().find("Disconnect: Server has disconnected"), std::string::npos) << hub->Output();
+    // The box came only once the client had ended and left its out-file.
+    EXPECT_TRUE(Exists("gamesout.cfg"));
+    EXPECT_EQ(server.Wait(), 0) << server.Output();
+}
+
 } // namespace
 } // namespace vt2
