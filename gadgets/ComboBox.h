@@ -43,7 +43,7 @@ class PopUp;
 // sorts before any other character at the same place. Other characters
 // compare by code; where they differ, white space is skipped on both sides,
 // and when both then go on with a number the scan continues there. Keys that
-// are alike in this order but not the same bytes ("x 1" and "x1") are told
+// are alike in this order but not the same bytes ("x\t1" and "x 1") are told
 // apart by their bytes, so that no two keys share a place.
 int CompareItemKeys(std::string_view a, std::string_view b);
 

@@ -55,8 +55,8 @@ TEST(NaturalKeyOrderTest, ComparesNumbersByValueAndTheRestByCharacter) {
         {"abc", "abc", 0},
         {"", "", 0},
         {"", "a", -1},
-        {"x 1", "x1", 1},   // alike in the natural order, told apart by bytes
-        {"a\xe9", "az", 1}, // bytes above 127 after ASCII
+        {"x\t1", "x 1", -1}, // alike in the natural order, told apart by bytes
+        {"a\xe9", "az", 1},  // bytes above 127 after ASCII
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " | " + c.b);
