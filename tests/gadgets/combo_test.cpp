@@ -331,7 +331,7 @@ TEST_F(ComboTest, ItemTextDecidesWhatTheFaceAndTheRowsShow) {
 
 TEST_F(ComboTest, ALabelTooWideForTheFaceIsCutWithThreeDots) {
     ComboBox* combo = MakeCombo(0, 20, 20, 80);
-    combo->AddItem("long", "A rather long description of a video mode");
+    combo->AddItem("long", "WidescreenModeWithAVeryHighRefreshRate"); // no gaps to hide in
     combo->AddItem("short", "Low");
     combo->Select("long", false);
     const int area = 80 - 20 - 2 * ComboBox::kTextInset; // less the arrow box and the inset
