@@ -142,7 +142,7 @@ protected:
         GadgetFixture::SetUp();
         MountWith({{"helv22b.fnt", test::BuiltFont("helv22b")}});
         ASSERT_GE(OpenArchive(std::string(VT2_DATA_DIR) + "/vt2h.slb"), 0);
-        screen = test::Place<Button>(host, 300, 300, 100, 40, "screen", "Behind");
+        screen = test::Place<Button>(host, 500, 450, 100, 40, "screen", "Behind");
         screen->SetSounds(nullptr);
         Advance(1);
     }
@@ -182,7 +182,7 @@ TEST_F(MessageBoxTest, BlocksTheScreenUntilOkIsClicked) {
     auto* box = new GadgetMessageBox("notice", "dialog.jpg");
     Advance(1);
     host->memos.clear();
-    Click(350, 320); // the button behind the box, outside it
+    Click(550, 470); // a button of the screen, outside the box
     Click(100, 200); // the box's picture
     EXPECT_THAT(host->Only({"ClickMemo"}), IsEmpty());
     EXPECT_FALSE(box->IsDead());
@@ -191,19 +191,23 @@ TEST_F(MessageBoxTest, BlocksTheScreenUntilOkIsClicked) {
     EXPECT_TRUE(box->IsDead());
     EXPECT_THAT(app.ModalStack(), IsEmpty());
     Advance(1);
-    Click(350, 320);
+    Click(550, 470);
     EXPECT_THAT(host->Only({"ClickMemo"}), ElementsAre("ClickMemo 1"));
 }
 
-TEST_F(MessageBoxTest, EnterAnswersItLikeOkAndLeavesOtherModalGadgetsAlone) {
+TEST_F(MessageBoxTest, EnterAnswersItLikeOkAndOnlyTheBoxLeavesTheModalStack) {
     auto* under = new Gadget("under");
     app.PushModal(under);
     auto* box = new GadgetMessageBox("notice", "dialog.jpg");
+    auto* over = new Gadget("over"); // stacked above the box after it showed
+    app.PushModal(over);
     app.PushKey(vk::kReturn, '\r');
     app.Pass(); // no time passes: the box is dead but not yet deleted
     EXPECT_TRUE(box->IsDead());
-    EXPECT_THAT(app.ModalStack(), ElementsAre(under));
+    EXPECT_THAT(app.ModalStack(), ElementsAre(under, over));
     app.PopModal();
+    app.PopModal();
+    delete over;
     delete under;
 }
 
