@@ -152,7 +152,7 @@ TEST_F(TabBarTest, ArrowsShowOnlyWhenThereIsSomethingToScrollTheirWay) {
     // Left scrolls back a quarter at a time, to 0 once below the bar's height.
     PressArrow(bar->LeftArrow());
     EXPECT_EQ(bar->Tabs()->ScrollOffset(), offset - kWidth / 4);
-    while (bar->LeftArrow()->IsShown()) {
+    for (int i = 0; i < 20 && bar->LeftArrow()->IsShown(); ++i) {
         PressArrow(bar->LeftArrow());
     }
     EXPECT_EQ(bar->Tabs()->ScrollOffset(), 0);
@@ -172,6 +172,9 @@ TEST_F(TabBarTest, ScrollingStopsAtTheBarsHeightAndTabsThatFitAgainComeBackFromT
     bar->ScrollLeft();
     EXPECT_EQ(bar->Tabs()->ScrollOffset(), kWidth / 4);
     bar->ScrollLeft(); // 0 directly
+    EXPECT_EQ(bar->Tabs()->ScrollOffset(), 0);
+    bar->Tabs()->SetScrollOffset(100);
+    bar->ScrollLeft(); // 25 would be less than the height
     EXPECT_EQ(bar->Tabs()->ScrollOffset(), 0);
 
     // Right goes no further than the total width less four fifths of the bar.
