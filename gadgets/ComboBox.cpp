@@ -123,6 +123,13 @@ void ComboBox::Destroy() {
     Button::Destroy();
 }
 
+void ComboBox::Tick(uint32_t elapsedMs) {
+    Button::Tick(elapsedMs);
+    if (m_popUp != nullptr && !IsShownInTree()) {
+        ClosePopUp();
+    }
+}
+
 std::string ComboBox::ItemText(const std::string& key) const {
     const auto it = m_items.find(key);
     return it != m_items.end() ? it->second : std::string();

@@ -84,6 +84,9 @@ public:
     bool IsA(const char* typeName) const override { return typeName == kTypeName || Button::IsA(typeName); }
     const char* TypeName() const override { return kTypeName; }
     void Draw(const Rect& clip) override;
+    // Closes the list when the combo is no longer on screen (a screen around
+    // it was hidden): a list left floating would hold the pointer for nothing.
+    void Tick(uint32_t elapsedMs) override;
     bool HandleMemo(GadgetMemo& memo) override;
     // Opens the list (a list still open is closed first).
     void Click(int buttons) override;

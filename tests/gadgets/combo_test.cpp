@@ -438,8 +438,13 @@ TEST_F(ComboTest, TheListGoesWithItsComboAndTheComboLetsGoOfAListOthersDestroy) 
     root->FirstChild()->Destroy();
     EXPECT_EQ(other->OpenPopUp(), nullptr);
     Step(); // deleted now
-    other->Destroy();
+
+    // The screen around the combo is hidden: the list goes at the next tick.
+    Open(other);
+    parent->SetVisible(false);
     Step();
+    EXPECT_EQ(other->OpenPopUp(), nullptr);
+    EXPECT_THAT(app.ModalStack(), IsEmpty());
 }
 
 } // namespace
