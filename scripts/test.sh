@@ -51,7 +51,7 @@ run_whole() { # <build dir>
         name=${exe##*/}
         log="$results/whole_$name.log"
         # The same working directory CTest gives the program's tests.
-        if (cd "$(dirname "$exe")" && timeout 1800 "$exe" --gtest_shuffle) >"$log" 2>&1; then
+        if (cd "$(dirname "$exe")" && timeout 1800 "./$name" --gtest_shuffle) >"$log" 2>&1; then
             whole_passed=$((whole_passed + 1))
             echo "whole run passed: $name"
         else
