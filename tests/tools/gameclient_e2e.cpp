@@ -87,14 +87,11 @@ TEST(GameClientWindowTest, LeaveBattleButtonEndsTheBattle) {
     // Into the middle of the button (130, 96, 120 x 32 in the window). The
     // window shows before the program reads its input, and a click that came
     // too early is lost: click again until the program has ended.
+    // (Once the window has gone, xdotool fails: only the end of the program counts.)
     bool ended = false;
     for (int attempt = 0; attempt < 20 && !ended; ++attempt) {
-        std::string log;
-        EXPECT_EQ(test::RunProgram(
-                      {"/usr/bin/xdotool", "mousemove", "--sync", "--window", window, "190", "112"}, &log),
-                  0)
-            << log;
-        EXPECT_EQ(test::RunProgram({"/usr/bin/xdotool", "click", "1"}, &log), 0) << log;
+        test::RunProgram({"/usr/bin/xdotool", "mousemove", "--sync", "--window", window, "190", "112"});
+        test::RunProgram({"/usr/bin/xdotool", "click", "1"});
         ended = game.Wait(1000);
     }
     if (!ended) {
