@@ -406,6 +406,14 @@ public:
 };
 
 TEST(PaletteTest, AnEightBitDisplayGetsTheColourCubeAndShowsThroughIt) {
+    // The display format and palette are process-wide: leave them as found
+    // for the tests that run after this one, however this one ends.
+    struct Restore {
+        ~Restore() {
+            DisplayPalette()->SetEntries(0, std::vector<Colour>(256, Colour{}));
+            SetDisplayFormat(PixelFormat::Rgb565);
+        }
+    } restore;
     std::vector<std::string> log;
     PaletteApp app;
     app.Initialise();
@@ -421,7 +429,6 @@ TEST(PaletteTest, AnEightBitDisplayGetsTheColourCubeAndShowsThroughIt) {
     app.Pass();
     EXPECT_EQ(app.Display()->Front()->Format(), PixelFormat::Indexed8);
     EXPECT_EQ(app.Display()->Front()->GetColour(5, 5), (Colour{204, 102, 0}));
-    SetDisplayFormat(PixelFormat::Rgb565);
 }
 
 TEST(PaletteTest, AMissingPaletteImageIsFatal) {

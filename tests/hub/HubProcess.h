@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -154,6 +156,48 @@ private:
     std::string m_port;
     std::string m_log;
 };
+
+// Polls until the condition holds; false when it still does not after the time.
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Whether the process holds an open TCP connection to the port on this
+// machine: one of its sockets appears in the kernel's table with that remote
+// port. A connection the peer ended stays there until the process closes it.
+inline bool HoldsConnectionTo(pid_t pid, const std::string& port) {
+    std::set<std::string> inodes;
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!ec && target.rfind("socket:[", 0) == 0) {
+            inodes.insert(target.substr(8, target.size() - 9));
+        }
+    }
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line); // the column heads
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+            inode;
+        const size_t colon = remote.find(':');
+        if (colon != std::string::npos && inodes.count(inode) != 0 &&
+            std::stoul(remote.substr(colon + 1), nullptr, 16) == std::stoul(port)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // A working directory for vt2h with the default archives in it.
 inline void LinkDefaultData(const TempDir& dir, const std::string& dataDir) {

@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace vt2 {
@@ -20,6 +24,24 @@ using test::LoopbackServer;
 using test::RecordingSession;
 using Lines = std::vector<std::string>;
 using namespace std::string_literals;
+
+// The diagnostic trace of this test program, in a file of its own: the trace
+// picks its destination once, at its first line, so this is set before main.
+const std::string& TraceFile() {
+    static const std::string path = [] {
+        const std::string file = std::filesystem::temp_directory_path() /
+                                 ("vt2-session-trace-" + std::to_string(::getpid()) + ".log");
+        setenv("VT2_TRACE", file.c_str(), 1);
+        return file;
+    }();
+    return path;
+}
+const bool g_traceSet = !TraceFile().empty();
+
+std::string TraceText() {
+    std::ifstream in(TraceFile());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class SessionTest : public ::testing::Test {
 protected:
@@ -84,6 +106,45 @@ TEST_F(SessionTest, BadVersionLineDisconnects) {
         EXPECT_EQ(session.State(), SessionState::Disconnected) << line;
         EXPECT_EQ(session.calls, (Lines{"ServerDisconnected"})) << line;
         EXPECT_TRUE(server.PeerClosed()) << line;
+    }
+}
+
+TEST_F(SessionTest, SignInInTheWrongStateIsTracedAndDisconnects) {
+    struct Case {
+        const char* what;
+        bool versionFirst; // sign in once properly before the second try
+        bool withKey;
+        const char* trace;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"key before the version line", false, true, "Invalid state? (2)\n"},
+                           {"account before the version line", false, false, "Invalid state? (2)\n"},
+                           {"key after the login went out", true, true, "Invalid state? (4)\n"},
+                           {"account after the login went out", true, false, "Invalid state? (4)\n"}}) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server;
+        RecordingSession session(server.Endpoint(), "none");
+        session.SetProtocolFile("no-such-protocol-file.txt");
+        session.sessionKey = c.versionFirst ? "first" : "";
+        ASSERT_TRUE(session.Connect());
+        ASSERT_TRUE(server.Accept());
+        server.Lines();
+        if (c.versionFirst) {
+            server.Send("V\t1\n");
+            Pump();
+            ASSERT_EQ(server.Lines(), (Lines{"A\tfirst"}));
+        }
+        const size_t traced = TraceText().size();
+        if (c.withKey) {
+            session.LoginWithKey("again");
+        } else {
+            session.LoginWithAccount("ann", "pw");
+        }
+        EXPECT_EQ(session.State(), SessionState::Disconnected);
+        EXPECT_EQ(session.calls, (Lines{"ServerDisconnected"}));
+        EXPECT_TRUE(server.PeerClosed());
+        EXPECT_TRUE(server.Lines().empty()) << "nothing was sent";
+        EXPECT_NE(TraceText().find(c.trace, traced), std::string::npos) << TraceText().substr(traced);
     }
 }
 
