@@ -219,17 +219,19 @@ TEST_F(GamesTest, PodsShowPlayersOpenPlacesAndTheCountOfACrowdedTeam) {
         bool count;
     };
     for (const Case& c : std::vector<Case>{
-             {0, {3, 4}, "LLLdddd..", false},
-             {0, {7, 5}, "LLLLLLLdd", false},
-             {0, {9, 0}, "LLLLLLLLL", false},
-             {0, {12, 0}, "DDDDDDDDD", true},
-             {2, {0, 9}, "ddddddddd", false},
+             // Four-team games draw at most 9 pods a team: the rest of the
+             // pod table stays empty.
+             {0, {3, 4}, "LLLdddd........", false},
+             {0, {7, 5}, "LLLLLLLdd......", false},
+             {0, {9, 0}, "LLLLLLLLL......", false},
+             {0, {12, 0}, "DDDDDDDDD......", true},
+             {2, {0, 9}, "ddddddddd......", false},
              {1, {15, 0}, "LLLLLLLLLLLLLLL", false},
              {1, {16, 0}, "DDDDDDDDDDDDDDD", true},
-             {0, {-5, 3}, ".........", false},
-             {0, {0, -3}, ".........", false},
-             {0, {INT_MAX, INT_MAX}, "DDDDDDDDD", true},
-             {0, {INT_MIN, INT_MAX}, ".........", false},
+             {0, {-5, 3}, "...............", false},
+             {0, {0, -3}, "...............", false},
+             {0, {INT_MAX, INT_MAX}, "DDDDDDDDD......", true},
+             {0, {INT_MIN, INT_MAX}, "...............", false},
              {1, {2, INT_MAX}, "LLddddddddddddd", false},
          }) {
         list->ClearGames();
@@ -237,8 +239,7 @@ TEST_F(GamesTest, PodsShowPlayersOpenPlacesAndTheCountOfACrowdedTeam) {
         Advance(1);
         const VT2HGame* game = list->FindGame(1);
         ASSERT_NE(game, nullptr);
-        const int pods = c.type == 1 ? 15 : 9;
-        EXPECT_EQ(Pods(game, 0, pods), c.pods)
+        EXPECT_EQ(Pods(game, 0, 15), c.pods)
             << "type " << c.type << " team " << c.team.players << "/" << c.team.open;
         EXPECT_EQ(CountInArea(game, 0, white) > 0, c.count)
             << "type " << c.type << " team " << c.team.players << "/" << c.team.open;
