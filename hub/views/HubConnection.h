@@ -20,6 +20,13 @@ public:
     void AddChatText(std::string_view speaker, std::string_view text) override;
     void AddChatText(std::string_view text) override;
     void ClearChat() override;
+
+    // The games list.
+    void ClearGames() override;
+    void UpdateGame(int number, int type, const TeamCount (&teams)[4], std::string_view stateText,
+                    std::string_view typeText, int seconds) override;
+    void RemoveGame(int number) override;
+    void SelectGame(int game, int team) override;
 };
 
 } // namespace vt2

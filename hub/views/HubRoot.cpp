@@ -5,6 +5,7 @@
 #include "hub/core/HubApplication.h"
 #include "hub/protocol/GameProto.h"
 #include "hub/views/ExitDialog.h"
+#include "hub/views/Games.h"
 
 namespace vt2 {
 
@@ -80,7 +81,20 @@ void VT2HRoot::ShowMainScreen() {
         panel->Destroy();
     }
     m_mainScreen = true;
+    AddGamesList();
     Invalidate(false);
+}
+
+void VT2HRoot::AddGamesList() {
+    if (FindGadget(VT2HGames::kName, VT2HGames::kTypeName) != nullptr) {
+        return;
+    }
+    auto* games = new VT2HGames();
+    AddChildBack(games);
+    games->MoveTo(22, 237);
+    games->SetSize(189, 93);
+    games->SetScrollSteps(10, 32);
+    games->SetVisible(true);
 }
 
 void VT2HRoot::ShowSignIn(std::string_view message) {

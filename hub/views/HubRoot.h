@@ -49,6 +49,7 @@ public:
 
 private:
     std::string StatusText() const;
+    void AddGamesList();
 
     std::unique_ptr<Image> m_background;
     std::unique_ptr<Image> m_exitPicture;

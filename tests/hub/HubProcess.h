@@ -157,18 +157,6 @@ private:
     std::string m_log;
 };
 
-// Polls until the condition holds; false when it still does not after the time.
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 // Whether the process holds an open TCP connection to the port on this
 // machine: one of its sockets appears in the kernel's table with that remote
 // port. A connection the peer ended stays there until the process closes it.

@@ -223,5 +223,33 @@ TEST_F(HubStartupTest, AServerLostDuringAGameIsToldAfterTheClientEnds) {
     EXPECT_EQ(server.Wait(), 0) << server.Output();
 }
 
+// The demo world's arenas in the games list: a press on the lower-right half
+// of the two-team arena 17 asks to join its green team, vt2hubd puts the
+// pilot there and starts the game, and the stand-in client runs and hands
+// back to the hub, whose list comes back with the lobby.
+TEST_F(HubStartupTest, APressOnATeamInTheGamesListJoinsAndPlays) {
+    test::WriteFile(m_dir / "vt2h.cfg",
+                    "game=" + test::BinDir() + "/vt2mp\npath=" + m_dir.Path().string() + "\n");
+    HubServer server(m_dir);
+    auto hub = StartHub({"/H=127.0.0.1", "/P=" + server.Port(), "/K=k"},
+                        "wait 3000\nshot list.png\nclick 62 297\nwait 3000\nshot back.png\nquit\n",
+                        {{"VT2MP_SECONDS", "1"}});
+    EXPECT_EQ(hub->Wait(60000), 0) << hub->Output();
+    const std::string log = server.Log();
+    size_t at = 0;
+    for (const char* line :
+         {"hub#1 < GS\\t17\\tgreen", "hub#1 > G\\tL\\t127.0.0.1\\t",
+          "hub#1 < Gem\\tUSERMSG=Left the battle in city 2", "hub#1 < DoA", "hub#1 < C\\tR"}) {
+        at = log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << " in\n" << log;
+    }
+    // Before the game and after it, the arena's red team shows its first player.
+    for (const char* shot : {"list.png", "back.png"}) {
+        RgbImage picture;
+        ASSERT_TRUE(ReadPng(m_dir / shot, &picture)) << shot;
+        EXPECT_EQ(picture.At(22 + 3, 269 + 3), FromRgb565(ToRgb565({255, 100, 100}))) << shot;
+    }
+}
+
 } // namespace
 } // namespace vt2

@@ -683,6 +683,21 @@ TEST(HubdTest, PlayObserveAndReturnFromAGame) {
     EXPECT_TRUE(watcher.Expect({"G", "R"}));
 }
 
+TEST(HubdTest, ATeamChosenInTheGamesListJoinsAtOnce) {
+    Server server;
+    LineClient player(server.Port("hub"));
+    LineClient watcher(server.Port("hub"));
+    SignInWithKey(player);
+    SignInWithKey(watcher);
+    player.Send({"GS", "17", "green"});
+    ASSERT_TRUE(player.Expect({"GS", "17", "green"}));
+    ASSERT_TRUE(player.Expect({"G", "L", "127.0.0.1", std::to_string(server.Port("hub")), "*", "2"}));
+    ASSERT_TRUE(watcher.Expect({"G", "A", "17t", "*", "4/3", "6/1", "0/0", "0/0", "**"}));
+    // A full team is refused like a play request.
+    watcher.Send({"GS", "23", "red"});
+    EXPECT_TRUE(watcher.Expect({"C", "S", "The red team of arena 23 is full."}));
+}
+
 TEST(HubdTest, FileChecksArePushedInlineOrOfferedForDownload) {
     test::TempDir files;
     const std::vector<uint8_t> small = test::PatternBytes(3000, 1);

@@ -243,6 +243,8 @@ TEST_F(SessionTest, PlayChatAndRequestsDependOnState) {
     m_session.SetState(SessionState::Ready);
     m_session.RequestPlay(5, 2);
     m_session.RequestObserve(7, 9);
+    m_session.RequestJoin(12, 1);
+    m_session.RequestJoin(-2147483648L, 3);
     m_session.SendChat("hello");
     m_session.RegisterCallSign("Ace");
     m_session.CancelRegistration();
@@ -251,8 +253,9 @@ TEST_F(SessionTest, PlayChatAndRequestsDependOnState) {
     m_session.SetOption("zeta", false);
     m_session.SetOption("hires", false);
     m_session.ReportError("oops");
-    EXPECT_EQ(m_server.Lines(), (Lines{"P\t5\tblue", "PO\t7\tnone", "C\tA\thello", "R\tN\tAce", "Rx",
-                                       "Opt\tzeta", "Opt\thires\tzeta", "Opt\thires", "Opt\t", "?\toops"}));
+    EXPECT_EQ(m_server.Lines(),
+              (Lines{"P\t5\tblue", "PO\t7\tnone", "GS\t12\tgreen", "GS\t-2147483648\tblack", "C\tA\thello",
+                     "R\tN\tAce", "Rx", "Opt\tzeta", "Opt\thires\tzeta", "Opt\thires", "Opt\t", "?\toops"}));
 
     m_session.ReportErrorAt(std::string(200, 'f'), 12, "bad thing");
     EXPECT_EQ(m_server.Lines(), (Lines{"?\t" + std::string(128, 'f') + ",12\tbad thing"}));
