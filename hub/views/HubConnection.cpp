@@ -22,31 +22,43 @@ HubConnection::HubConnection(HubApplication& hub, std::string endpoint, std::str
 
 void HubConnection::ShowRegistrationText(std::string_view message) {
     if (VT2HRoot* root = CurrentHubRoot()) {
-        root->ShowSignIn(message);
+        root->ShowRegistrationText(message);
+    }
+}
+
+void HubConnection::RegistrationNeeded() {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->RegistrationNeeded();
+    }
+}
+
+void HubConnection::RegistrationFailed() {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->RegistrationFailed();
     }
 }
 
 void HubConnection::ShowSignIn() {
     if (VT2HRoot* root = CurrentHubRoot()) {
-        root->ShowSignIn({});
+        root->ShowSignIn();
     }
 }
 
 void HubConnection::LoginDone() {
     if (VT2HRoot* root = CurrentHubRoot()) {
-        root->ShowMainScreen();
+        root->LoginDone();
     }
 }
 
 void HubConnection::LoginFailed(std::string_view message) {
     if (VT2HRoot* root = CurrentHubRoot()) {
-        root->ShowSignIn(message);
+        root->LoginFailed(message);
     }
 }
 
-void HubConnection::RegistrationDone(std::string_view /*text*/) {
+void HubConnection::RegistrationDone(std::string_view text) {
     if (VT2HRoot* root = CurrentHubRoot()) {
-        root->ShowMainScreen();
+        root->RegistrationDone(text);
     }
 }
 

@@ -13,6 +13,8 @@ public:
     HubConnection(HubApplication& hub, std::string endpoint, std::string brand);
 
     void ShowRegistrationText(std::string_view message) override;
+    void RegistrationNeeded() override;
+    void RegistrationFailed() override;
     void ShowSignIn() override;
     void LoginDone() override;
     void LoginFailed(std::string_view message) override;

@@ -14,7 +14,7 @@ Gadget* HubViews::CreateRoot(int width, int height) {
     if (!m_hub.SessionKey().empty() || m_hub.IoFlag()) {
         root->ShowMainScreen();
     } else if (session != nullptr && session->State() == SessionState::AwaitingLogin) {
-        root->ShowSignIn({});
+        root->ShowSignIn();
     }
     return root;
 }

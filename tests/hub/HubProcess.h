@@ -116,13 +116,16 @@ private:
 };
 
 // vt2hubd on free ports; with a scenario script it plays that against the
-// first client and exits 0 when every expectation was met.
+// first client and exits 0 when every expectation was met. More options
+// (--accounts and the like) may be added.
 class HubServer {
 public:
-    explicit HubServer(const TempDir& dir, const std::string& script = {}) {
+    explicit HubServer(const TempDir& dir, const std::string& script = {},
+                       const std::vector<std::string>& options = {}) {
         std::vector<std::string> args = {
             BinDir() + "/vt2hubd", "--port", "0",           "--file-port", "off",   "--udp-port",    "0",
             "--update-port",       "off",    "--port-file", dir / "ports", "--log", dir / "hubd.log"};
+        args.insert(args.end(), options.begin(), options.end());
         if (!script.empty()) {
             WriteFile(dir / "scenario.txt", script);
             args.push_back("--script");

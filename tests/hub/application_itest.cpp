@@ -13,6 +13,7 @@
 #include "hub/views/HubViews.h"
 #include "net/DatagramProbe.h"
 #include "platform/Clock.h"
+#include "tests/hub/HubProcess.h"
 #include "tests/hub/protocol/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -321,6 +322,7 @@ TEST_F(HubRunTest, ProbeRequestsFromTheServerAreMeasuredAndReportedOnTheWire) {
 }
 
 TEST_F(HubRunTest, WithoutAKeyTheServerGetsNoLoginAndTheSignInIsUsed) {
+    test::LinkDefaultData(m_dir, VT2_DATA_DIR); // the dialog's pictures
     HubApplication hub;
     Start(hub, "");
     ASSERT_NE(hub.Session(), nullptr);
