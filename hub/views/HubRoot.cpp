@@ -5,6 +5,8 @@
 #include "hub/core/HubApplication.h"
 #include "hub/protocol/GameProto.h"
 #include "hub/views/ExitDialog.h"
+#include "hub/views/Planet.h"
+#include "hub/views/PowerMap.h"
 
 namespace vt2 {
 
@@ -80,7 +82,26 @@ void VT2HRoot::ShowMainScreen() {
         panel->Destroy();
     }
     m_mainScreen = true;
+    AddCampaignViews();
     Invalidate(false);
+}
+
+void VT2HRoot::AddCampaignViews() {
+    if (FindGadget("Planet") == nullptr) {
+        auto* planet = new VT2HPlanet();
+        AddChildBack(planet);
+        planet->MoveTo(kPlanetArea.left, kPlanetArea.top);
+        planet->SetSize(kPlanetArea.Width(), kPlanetArea.Height());
+        planet->SetVisible(true);
+    }
+    if (FindGadget("powerMap") == nullptr) {
+        // Shares its place with the game information pane; shown by the
+        // server's power map messages.
+        auto* map = new PowerMap();
+        AddChildBack(map);
+        map->MoveTo(kPowerMapArea.left, kPowerMapArea.top);
+        map->SetSize(kPowerMapArea.Width(), kPowerMapArea.Height());
+    }
 }
 
 void VT2HRoot::ShowSignIn(std::string_view message) {
