@@ -136,6 +136,9 @@ TEST_F(PowerMapTest, ValuesBeyondTheMapAreIgnoredAndMissingOnesTakeTheirDefaults
 }
 
 TEST_F(PowerMapTest, BackgroundComesOnlyFromAPictureOfTheResources) {
+    // A loose file whose name a server could use to reach another drive.
+    test::WriteFile(m_dir / "c:sea.bmp", Sea());
+    ASSERT_GE(AddDirectory(m_dir.Path().string()), 0);
     EXPECT_TRUE(map->SetBitmap("sea.bmp"));
     ASSERT_NE(map->Background(), nullptr);
     Advance(1);
