@@ -3,6 +3,8 @@
 #include "hub/core/HubApplication.h"
 #include "hub/views/Games.h"
 #include "hub/views/HubRoot.h"
+#include "hub/views/Planet.h"
+#include "hub/views/PowerMap.h"
 
 namespace vt2 {
 
@@ -100,6 +102,111 @@ void HubConnection::RemoveGame(int number) {
 void HubConnection::SelectGame(int game, int team) {
     if (VT2HGames* list = GamesList()) {
         list->SelectGame(game, team);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Planet view and power map
+
+namespace {
+
+VT2HPlanet* FindPlanet() {
+    VT2HRoot* root = CurrentHubRoot();
+    return root != nullptr ? static_cast<VT2HPlanet*>(root->FindGadget("Planet", VT2HPlanet::kTypeName))
+                           : nullptr;
+}
+
+// The power map takes the place of the game information pane whenever the
+// server sends it something.
+PowerMap* ShowPowerMap() {
+    VT2HRoot* root = CurrentHubRoot();
+    if (root == nullptr) {
+        return nullptr;
+    }
+    auto* map = static_cast<PowerMap*>(root->FindGadget("powerMap", PowerMap::kTypeName));
+    if (map == nullptr) {
+        return nullptr;
+    }
+    if (Gadget* gameInfo = root->FindGadget("GameInfo")) {
+        gameInfo->SetVisible(false);
+    }
+    map->SetVisible(true);
+    return map;
+}
+
+} // namespace
+
+void HubConnection::ClearCities() {
+    if (VT2HPlanet* planet = FindPlanet()) {
+        planet->ClearCities();
+    }
+}
+
+void HubConnection::UpdateCity(int id, std::string_view name, int players, int value, int longitude,
+                               int polar) {
+    if (VT2HPlanet* planet = FindPlanet()) {
+        planet->UpdateCity(id, name, players, value, longitude, polar);
+    }
+}
+
+void HubConnection::SelectCityAndMap(int id, int map) {
+    HubCoreConnection::SelectCityAndMap(id, map);
+    if (VT2HPlanet* planet = FindPlanet()) {
+        planet->SelectCity(id);
+    }
+}
+
+void HubConnection::SetHomeCity(int id) {
+    if (VT2HPlanet* planet = FindPlanet()) {
+        planet->SetHomeCity(id);
+    }
+}
+
+void HubConnection::RemoveCity(int id) {
+    if (VT2HPlanet* planet = FindPlanet()) {
+        planet->RemoveCity(id);
+    }
+}
+
+void HubConnection::Mbm(std::string_view image) {
+    if (PowerMap* map = ShowPowerMap()) {
+        map->SetBitmap(image);
+    }
+}
+
+void HubConnection::SetMgS(std::span<const uint8_t> values) {
+    if (PowerMap* map = ShowPowerMap()) {
+        map->SetOwners(values);
+    }
+}
+
+void HubConnection::SetMgR(std::span<const uint8_t> values) {
+    if (PowerMap* map = ShowPowerMap()) {
+        map->SetStrengths(values);
+    }
+}
+
+void HubConnection::MPC() {
+    if (PowerMap* map = ShowPowerMap()) {
+        map->ClearPods();
+    }
+}
+
+void HubConnection::MPA(int id, int x, int y, int team) {
+    if (PowerMap* map = ShowPowerMap()) {
+        map->SetPod(id, x, y, team);
+    }
+}
+
+void HubConnection::MPD(int id) {
+    if (PowerMap* map = ShowPowerMap()) {
+        map->RemovePod(id);
+    }
+}
+
+void HubConnection::MPX(int id) {
+    if (PowerMap* map = ShowPowerMap()) {
+        map->MarkPod(id);
     }
 }
 

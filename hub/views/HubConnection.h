@@ -29,6 +29,19 @@ public:
                     std::string_view typeText, int seconds) override;
     void RemoveGame(int number) override;
     void SelectGame(int game, int team) override;
+    // The planet view and the power map.
+    void ClearCities() override;
+    void UpdateCity(int id, std::string_view name, int players, int value, int longitude, int polar) override;
+    void SelectCityAndMap(int id, int map) override;
+    void SetHomeCity(int id) override;
+    void RemoveCity(int id) override;
+    void Mbm(std::string_view image) override;
+    void SetMgS(std::span<const uint8_t> values) override;
+    void SetMgR(std::span<const uint8_t> values) override;
+    void MPC() override;
+    void MPA(int id, int x, int y, int team) override;
+    void MPD(int id) override;
+    void MPX(int id) override;
 };
 
 } // namespace vt2

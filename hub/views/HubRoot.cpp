@@ -7,6 +7,8 @@
 #include "hub/views/CallSignDialog.h"
 #include "hub/views/ExitDialog.h"
 #include "hub/views/Games.h"
+#include "hub/views/Planet.h"
+#include "hub/views/PowerMap.h"
 #include "hub/views/SignInDialog.h"
 
 namespace vt2 {
@@ -28,7 +30,26 @@ void VT2HRoot::ShowMainScreen() {
         callSign->Destroy();
     }
     AddGamesList();
+    AddCampaignViews();
     Invalidate(false);
+}
+
+void VT2HRoot::AddCampaignViews() {
+    if (FindGadget("Planet") == nullptr) {
+        auto* planet = new VT2HPlanet();
+        AddChildBack(planet);
+        planet->MoveTo(kPlanetArea.left, kPlanetArea.top);
+        planet->SetSize(kPlanetArea.Width(), kPlanetArea.Height());
+        planet->SetVisible(true);
+    }
+    if (FindGadget("powerMap") == nullptr) {
+        // Shares its place with the game information pane; shown by the
+        // server's power map messages.
+        auto* map = new PowerMap();
+        AddChildBack(map);
+        map->MoveTo(kPowerMapArea.left, kPowerMapArea.top);
+        map->SetSize(kPowerMapArea.Width(), kPowerMapArea.Height());
+    }
 }
 
 void VT2HRoot::AddGamesList() {

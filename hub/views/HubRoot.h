@@ -27,6 +27,8 @@ public:
     static constexpr Rect kStatusArea{254, 507, 775, 525};
     static constexpr Rect kExitButton{704, 543, 788, 586};
     static constexpr size_t kMaxChatLines = 500;
+    static constexpr Rect kPlanetArea{27, 27, 217, 217};
+    static constexpr Rect kPowerMapArea{21, 349, 214, 542};
 
     VT2HRoot(int width, int height);
 
@@ -65,6 +67,8 @@ public:
 private:
     std::string StatusText() const;
     void AddGamesList();
+    // The planet view and the (hidden) power map of the main screen.
+    void AddCampaignViews();
 
     std::unique_ptr<Image> m_background;
     std::unique_ptr<Image> m_exitPicture;
