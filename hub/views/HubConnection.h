@@ -8,9 +8,13 @@
 
 namespace vt2 {
 
+class DownloadClient;
+
 class HubConnection : public HubCoreConnection {
 public:
-    HubConnection(HubApplication& hub, std::string endpoint, std::string brand);
+    // Download orders go to the download client (none: they are ignored).
+    HubConnection(HubApplication& hub, std::string endpoint, std::string brand,
+                  DownloadClient* downloads = nullptr);
 
     void ShowRegistrationText(std::string_view message) override;
     void ShowSignIn() override;
@@ -20,6 +24,11 @@ public:
     void AddChatText(std::string_view speaker, std::string_view text) override;
     void AddChatText(std::string_view text) override;
     void ClearChat() override;
+    void DownloadFile(std::string_view name, uint32_t size, uint32_t checksum) override;
+    void DownloadServer(std::string_view localName, std::string_view requestName) override;
+
+private:
+    DownloadClient* m_downloads;
 };
 
 } // namespace vt2

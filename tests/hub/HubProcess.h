@@ -114,13 +114,16 @@ private:
 };
 
 // vt2hubd on free ports; with a scenario script it plays that against the
-// first client and exits 0 when every expectation was met.
+// first client and exits 0 when every expectation was met. Further options
+// (such as "--files DIR" and "--file-port 0") come after the defaults and win.
 class HubServer {
 public:
-    explicit HubServer(const TempDir& dir, const std::string& script = {}) {
+    explicit HubServer(const TempDir& dir, const std::string& script = {},
+                       const std::vector<std::string>& options = {}) {
         std::vector<std::string> args = {
             BinDir() + "/vt2hubd", "--port", "0",           "--file-port", "off",   "--udp-port",    "0",
             "--update-port",       "off",    "--port-file", dir / "ports", "--log", dir / "hubd.log"};
+        args.insert(args.end(), options.begin(), options.end());
         if (!script.empty()) {
             WriteFile(dir / "scenario.txt", script);
             args.push_back("--script");
@@ -135,6 +138,8 @@ public:
             while (ports >> service >> port) {
                 if (service == "hub") {
                     m_port = port;
+                } else if (service == "file") {
+                    m_filePort = port;
                 }
             }
         }
@@ -145,6 +150,8 @@ public:
         m_child->Wait(5000);
     }
     const std::string& Port() const { return m_port; }
+    // The file server's port (empty when it is off).
+    const std::string& FilePort() const { return m_filePort; }
     int Wait(int timeoutMs = 20000) { return m_child->Wait(timeoutMs); }
     std::string Log() const { return ReadText(m_log); }
     std::string Output() const { return m_child->Output(); }
@@ -152,6 +159,7 @@ public:
 private:
     std::unique_ptr<Child> m_child;
     std::string m_port;
+    std::string m_filePort;
     std::string m_log;
 };
 
