@@ -278,6 +278,34 @@ TEST_F(DownloadProtocolTest, PauseClosesAndResumeAsksAgainCancelReportsEveryEntr
     EXPECT_EQ(Partial("g.dat"), gz.substr(0, 700)) << "the partial copy stays for another time";
 }
 
+TEST_F(DownloadProtocolTest, AReporterThatHangsUpAfterTheLastFileLeavesTheClientReadyForMore) {
+    // The pop-up closes the client when its last file is reported.
+    class HangUp : public test::RecordingReporter {
+    public:
+        using RecordingReporter::RecordingReporter;
+        void FileDone(const DownloadEntry& entry) override {
+            RecordingReporter::FileDone(entry);
+            client->Close();
+        }
+        DownloadClient* client = nullptr;
+    };
+    HangUp reporter(m_files, m_client);
+    reporter.client = &m_client;
+    m_client.SetReporter(&reporter);
+    const std::vector<uint8_t> data = Text(2000);
+    const std::string gz = Gzip(data);
+    EXPECT_EQ(Begin("j.dat"), "D\tj.dat\t0\t0");
+    m_server->Send("S\t0\t" + std::to_string(gz.size()) + "\n" + gz);
+    Poll();
+    EXPECT_EQ(GameFile("j.dat"), data);
+    EXPECT_EQ(m_client.State(), DownloadClient::kIdle);
+    EXPECT_TRUE(m_server->PeerClosed());
+    // The next order connects again.
+    Listen();
+    EXPECT_EQ(Begin("k.dat"), "D\tk.dat\t0\t0");
+    m_client.SetReporter(&m_reporter);
+}
+
 TEST_F(DownloadProtocolTest, CheckDownloadFileAnswersDlDOrAsksForADownload) {
     test::WriteFile(Game("have.slb"), std::string("abc"));
     m_client.CheckDownloadFile("have.slb", 3, 291);
