@@ -254,6 +254,7 @@ int main(int argc, char** argv) {
     // Each download is compared with its reference, measured just before it.
     class Ratio : public benchmark::ConsoleReporter {
     public:
+        Ratio() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
         void ReportRuns(const std::vector<Run>& runs) override {
             std::vector<Run> copy = runs;
             for (Run& run : copy) {
