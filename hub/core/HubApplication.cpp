@@ -77,6 +77,20 @@ HubSession* HubApplication::Session() const {
     return m_session.get();
 }
 
+std::string HubApplication::FileServerEndpoint() {
+    const std::string setting = LookupSetting("fileserver", "");
+    if (!setting.empty()) {
+        return "tcp://" + setting;
+    }
+    return "tcp://" + m_host + ":" + kFileServerPort;
+}
+
+void HubApplication::SendFileMessage(int name, std::span<const std::string_view> fields) {
+    if (m_session) {
+        m_session->SendMessage(name, fields);
+    }
+}
+
 std::optional<std::vector<uint8_t>> HubApplication::ReadHubValue(std::string_view name) {
     RegistryKey key;
     if (RegistryKey::Open(kRegistryKey, &key) != RegistryStatus::Ok) {

@@ -10,6 +10,7 @@
 #include "device/Colour.h"
 #include "framework/Font.h"
 #include "framework/GameApplication.h"
+#include "hub/core/FileRegistry.h"
 #include "platform/Process.h"
 
 #include <cstdint>
@@ -28,13 +29,15 @@ class DatagramProbe;
 class HubScreens;
 class HubSession;
 
-class HubApplication : public GameApplication {
+class HubApplication : public GameApplication, private FileRegistryHost {
 public:
     // The registry key of the hub's own settings.
     static constexpr const char kRegistryKey[] = "SOFTWARE\\Corvane\\VTII32";
     // Where the hub connects when nothing names another server.
     static constexpr const char kDefaultHost[] = "127.0.0.1";
     static constexpr const char kDefaultPort[] = "21130";
+    // The file server's port on the hub server's host.
+    static constexpr const char kFileServerPort[] = "3333";
 
     HubApplication();
     ~HubApplication() override;
@@ -79,7 +82,7 @@ public:
     void MountArchive(std::string_view name);
     void UnmountArchive(std::string_view name);
     void UnmountAllArchives();
-    void RescanLooseFiles();
+    void RescanLooseFiles() override;
 
     void ServerDisconnected();
     void RequestExit(int flag);
@@ -116,6 +119,11 @@ public:
     int SelectedCity() const { return m_selectedCity; }
 
     HubSession* Session() const;
+    // The local file registry (checks, pushed files, waits for files).
+    FileRegistry& Files() { return m_files; }
+    // The file server: "tcp://" and the "fileserver" line of "vt2h.cfg"
+    // (HOST:PORT), or else port 3333 of the hub server's host.
+    std::string FileServerEndpoint();
     DatagramProbe* Probe() const { return m_probe.get(); }
     const std::string& SessionKey() const { return m_sessionKey; }
     const std::string& Host() const { return m_host; }
@@ -147,6 +155,8 @@ public:
 
 private:
     void QuitNow();
+    // FileRegistryHost: the registry's messages go out on the session.
+    void SendFileMessage(int name, std::span<const std::string_view> fields) override;
     void ClickForKey(const KeyEvent& key);
     bool StartGameClient(std::string_view host, std::string_view port, std::string_view key, int city);
 
@@ -182,6 +192,7 @@ private:
     std::string m_signUpText;
     bool m_training = false;
     int m_selectedCity = -1;
+    FileRegistry m_files{*this};
 };
 
 // A name a server gives for a file in the game directory: a plain file name,

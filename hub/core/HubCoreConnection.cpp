@@ -93,4 +93,20 @@ bool HubCoreConnection::TakeTrainingFlag() {
     return m_hub.TakeTrainingFlag();
 }
 
+void HubCoreConnection::CheckAndReport(std::string_view file, uint32_t size, uint32_t checksum) {
+    m_hub.Files().CheckAndReport(file, size, checksum);
+}
+
+void HubCoreConnection::OpenForWrite(std::string_view fileName, std::string_view transferKey) {
+    m_hub.Files().OpenForWrite(fileName, transferKey);
+}
+
+void HubCoreConnection::WriteData(std::string_view transferKey, std::span<const uint8_t> bytes) {
+    m_hub.Files().WriteData(transferKey, bytes);
+}
+
+void HubCoreConnection::CloseFile(std::string_view transferKey) {
+    m_hub.Files().CloseFile(transferKey);
+}
+
 } // namespace vt2

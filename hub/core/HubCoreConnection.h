@@ -2,9 +2,10 @@
 
 // The hub's side of the session for what the application itself does with
 // the server's messages: the session key, line styles and combo lists,
-// archives and city maps, the game client, the datagram probe, the exit
-// message and the end of the connection. The screens derive from it for
-// what they show; on its own it ignores everything else.
+// archives and city maps, the files the server checks and pushes, the game
+// client, the datagram probe, the exit message and the end of the connection.
+// The screens derive from it for what they show; on its own it ignores
+// everything else.
 
 #include "hub/protocol/GameProto.h"
 
@@ -35,6 +36,11 @@ public:
     std::string GetSessionKey() override;
     void ShowSignUp(std::string_view text) override;
     bool TakeTrainingFlag() override;
+    // Files the server checks and pushes go to the application's file registry.
+    void CheckAndReport(std::string_view file, uint32_t size, uint32_t checksum) override;
+    void OpenForWrite(std::string_view fileName, std::string_view transferKey) override;
+    void WriteData(std::string_view transferKey, std::span<const uint8_t> bytes) override;
+    void CloseFile(std::string_view transferKey) override;
 
 protected:
     HubApplication& Hub() const { return m_hub; }

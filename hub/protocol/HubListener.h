@@ -134,8 +134,11 @@ public:
     virtual void SetIoFlag(bool /*on*/) {}
 
     // Downloads and archives.
+    // "DlF": the server's size and checksum of a file it may want downloaded.
     virtual void DownloadFile(std::string_view /*name*/, uint32_t /*size*/, uint32_t /*checksum*/) {}
-    virtual void DownloadServer(std::string_view /*host*/, std::string_view /*port*/) {}
+    // "DlS": fetch a file from the file server; the local name is where the
+    // finished file goes, the request name what the file server is asked for.
+    virtual void DownloadServer(std::string_view /*localName*/, std::string_view /*requestName*/) {}
     virtual void MountArchive(std::string_view /*name*/) {}
     virtual void UnmountArchive(std::string_view /*name*/) {}
     virtual void UnmountAllArchives() {}

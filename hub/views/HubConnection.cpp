@@ -1,6 +1,7 @@
 #include "hub/views/HubConnection.h"
 
 #include "hub/core/HubApplication.h"
+#include "hub/download/DownloadClient.h"
 #include "hub/views/Games.h"
 #include "hub/views/HubRoot.h"
 #include "hub/views/Planet.h"
@@ -19,8 +20,9 @@ VT2HGames* GamesList() {
 
 } // namespace
 
-HubConnection::HubConnection(HubApplication& hub, std::string endpoint, std::string brand)
-    : HubCoreConnection(hub, std::move(endpoint), std::move(brand)) {}
+HubConnection::HubConnection(HubApplication& hub, std::string endpoint, std::string brand,
+                             DownloadClient* downloads)
+    : HubCoreConnection(hub, std::move(endpoint), std::move(brand)), m_downloads(downloads) {}
 
 void HubConnection::ShowRegistrationText(std::string_view message) {
     if (VT2HRoot* root = CurrentHubRoot()) {
@@ -207,6 +209,18 @@ void HubConnection::MPD(int id) {
 void HubConnection::MPX(int id) {
     if (PowerMap* map = ShowPowerMap()) {
         map->MarkPod(id);
+    }
+}
+
+void HubConnection::DownloadFile(std::string_view name, uint32_t size, uint32_t checksum) {
+    if (m_downloads != nullptr) {
+        m_downloads->CheckDownloadFile(name, size, checksum);
+    }
+}
+
+void HubConnection::DownloadServer(std::string_view localName, std::string_view requestName) {
+    if (m_downloads != nullptr) {
+        m_downloads->Enqueue(localName, requestName);
     }
 }
 

@@ -8,9 +8,13 @@
 
 namespace vt2 {
 
+class DownloadClient;
+
 class HubConnection : public HubCoreConnection {
 public:
-    HubConnection(HubApplication& hub, std::string endpoint, std::string brand);
+    // Download orders go to the download client (none: they are ignored).
+    HubConnection(HubApplication& hub, std::string endpoint, std::string brand,
+                  DownloadClient* downloads = nullptr);
 
     void ShowRegistrationText(std::string_view message) override;
     void RegistrationNeeded() override;
@@ -42,6 +46,13 @@ public:
     void MPA(int id, int x, int y, int team) override;
     void MPD(int id) override;
     void MPX(int id) override;
+
+    // Files the server wants downloaded.
+    void DownloadFile(std::string_view name, uint32_t size, uint32_t checksum) override;
+    void DownloadServer(std::string_view localName, std::string_view requestName) override;
+
+private:
+    DownloadClient* m_downloads;
 };
 
 } // namespace vt2

@@ -6,6 +6,11 @@
 
 namespace vt2 {
 
+HubViews::HubViews(HubApplication& hub)
+    : m_hub(hub), m_downloadReports(hub.Files()), m_downloads(hub.Files()) {
+    m_downloads.SetReporter(&m_downloadReports);
+}
+
 Gadget* HubViews::CreateRoot(int width, int height) {
     auto* root = new VT2HRoot(width, height);
     // With a key the server signs the player in at once; so does a game that
@@ -20,7 +25,9 @@ Gadget* HubViews::CreateRoot(int width, int height) {
 }
 
 std::unique_ptr<HubSession> HubViews::CreateSession(std::string endpoint, std::string brand) {
-    return std::make_unique<HubConnection>(m_hub, std::move(endpoint), std::move(brand));
+    // The hub server's host and port are known by now.
+    m_downloads.SetEndpoint(m_hub.FileServerEndpoint());
+    return std::make_unique<HubConnection>(m_hub, std::move(endpoint), std::move(brand), &m_downloads);
 }
 
 bool HubViews::ShowExitDialog(const std::string& message, int flag) {

@@ -6,6 +6,8 @@
 // point gives one of these to the application.
 
 #include "hub/core/HubScreens.h"
+#include "hub/download/DownloadClient.h"
+#include "hub/download/DownloadReporter.h"
 
 namespace vt2 {
 
@@ -13,15 +15,23 @@ class HubApplication;
 
 class HubViews : public HubScreens {
 public:
-    explicit HubViews(HubApplication& hub) : m_hub(hub) {}
+    explicit HubViews(HubApplication& hub);
 
     Gadget* CreateRoot(int width, int height) override;
     std::unique_ptr<HubSession> CreateSession(std::string endpoint, std::string brand) override;
     bool ShowExitDialog(const std::string& message, int flag) override;
     void ShowSignUp(std::string_view text) override;
 
+    // The one download client of the run; the session hands it the server's
+    // download orders.
+    DownloadClient& Downloads() { return m_downloads; }
+
 private:
     HubApplication& m_hub;
+    // Reports the downloads' outcomes to the hub server until the download
+    // pop-up takes that over.
+    PlainDownloadReporter m_downloadReports;
+    DownloadClient m_downloads;
 };
 
 } // namespace vt2

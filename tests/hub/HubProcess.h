@@ -116,8 +116,8 @@ private:
 };
 
 // vt2hubd on free ports; with a scenario script it plays that against the
-// first client and exits 0 when every expectation was met. More options
-// (--accounts and the like) may be added.
+// first client and exits 0 when every expectation was met. Further options
+// (such as "--files DIR" and "--file-port 0") come after the defaults and win.
 class HubServer {
 public:
     explicit HubServer(const TempDir& dir, const std::string& script = {},
@@ -140,6 +140,8 @@ public:
             while (ports >> service >> port) {
                 if (service == "hub") {
                     m_port = port;
+                } else if (service == "file") {
+                    m_filePort = port;
                 }
             }
         }
@@ -150,6 +152,8 @@ public:
         m_child->Wait(5000);
     }
     const std::string& Port() const { return m_port; }
+    // The file server's port (empty when it is off).
+    const std::string& FilePort() const { return m_filePort; }
     int Wait(int timeoutMs = 20000) { return m_child->Wait(timeoutMs); }
     std::string Log() const { return ReadText(m_log); }
     std::string Output() const { return m_child->Output(); }
@@ -157,6 +161,7 @@ public:
 private:
     std::unique_ptr<Child> m_child;
     std::string m_port;
+    std::string m_filePort;
     std::string m_log;
 };
 
