@@ -84,7 +84,9 @@ void Assign(Field field, std::string_view value, LaunchValues* v) {
         v->webSite = value;
         break;
     case Field::ExeType:
-        v->vbProgram = value == "VB";
+        if (value == "VB") {
+            v->vbProgram = true;
+        }
         break;
     case Field::BbsToUse:
         v->bbsToUse = value;

@@ -27,7 +27,7 @@ struct LaunchValues {
     std::string game;         // GAME, GM: the product code stem
     std::string gameCode;     // GAMECODE, GC: for the "/G%2s" forms
     std::string webSite;      // WEBSITE, WS
-    bool vbProgram = false;   // EXETYPE, ET: only the value "VB" sets it
+    bool vbProgram = false;   // EXETYPE, ET: the value "VB" sets it; no value clears it
     std::string bbsToUse;     // BBSTOUSE, BTU
     std::string arena;        // VTARENA
     std::string team;         // VTTEAM

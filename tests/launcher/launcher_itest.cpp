@@ -6,6 +6,7 @@
 #include "device/Display.h"
 #include "launcher/app/Launcher.h"
 #include "launcher/app/LauncherWindows.h"
+#include "launcher/app/Versions.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "tests/launcher/LauncherTestSupport.h"
@@ -106,6 +107,17 @@ std::vector<ScriptedServer::Step> With(std::vector<ScriptedServer::Step> steps,
                                        const std::vector<ScriptedServer::Step>& more) {
     steps.insert(steps.end(), more.begin(), more.end());
     return steps;
+}
+
+TEST(LauncherVersionTest, VersionTextsComeFromTheEmbeddedRecord) {
+    // The recorder carries 1.0.0.3.
+    EXPECT_EQ(ReadLauncherVersion(VT2_RECORDER_OLD).value_or("none"), "1, 0, 0, 3");
+    EXPECT_EQ(ReadProductVersion(VT2_RECORDER_OLD, false), "1, 0, 0, 3");
+    EXPECT_EQ(ReadProductVersion(VT2_RECORDER_OLD, true), "1, 0, 0, 0") << "a VB program's second part";
+    EXPECT_EQ(ReadProductVersion(VT2_RECORDER_NEW, false), "1, 0, 0, 4");
+    // A program without a record counts as no version at all.
+    EXPECT_EQ(ReadProductVersion("/bin/sh", false), "0, 0, 0, 0");
+    EXPECT_FALSE(ReadLauncherVersion("/bin/sh"));
 }
 
 TEST_F(LauncherTest, ThirtySilentSecondsStartTheProduct) {

@@ -76,7 +76,7 @@ TEST(LaunchFileTest, ExeTypeIsVbOnlyForExactlyVb) {
              {"ET=VB\n", true}, {"ET=vb\n", false}, {"ET=VBX\n", false}, {"ET=VB \n", false}}) {
         EXPECT_EQ(Parse(text).vbProgram, vb) << text;
     }
-    EXPECT_FALSE(Parse("ET=VB\nET=EXE\n").vbProgram) << "a later EXETYPE clears it";
+    EXPECT_TRUE(Parse("ET=VB\nET=EXE\n").vbProgram) << "other values only fail to set it";
 }
 
 TEST(LaunchFileTest, LongLinesGoOnAsTheNextLine) {
