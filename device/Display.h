@@ -32,6 +32,18 @@ namespace vt2 {
 // Which modes a display offers: those for a window, or those for the whole screen.
 enum class DriverFamily : uint8_t { Windowed, FullScreen };
 
+// Where and how a window opens. The default is the hub's: centred on the
+// desktop and scaled up on large desktops. A small utility window asks for its
+// frame shown pixel for pixel, perhaps at the desktop's top-left corner and
+// above other windows; a window system may ignore the position and the
+// stacking request (they are requests, never errors).
+struct WindowPlacement {
+    bool topLeft = false;     // at the desktop's top-left corner instead of centred
+    bool alwaysOnTop = false; // kept above other windows
+    bool unscaled = false;    // one window pixel per frame pixel, the client area exactly the frame
+    friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
+};
+
 struct DisplayStats {
     uint64_t presents = 0;        // Present calls that showed something
     uint64_t presentedPixels = 0; // frame pixels copied to the front surface
@@ -54,6 +66,9 @@ public:
     // the current display format (see Surface.h). False with LastError() set
     // when it cannot.
     bool OpenWindow(const std::string& title, int width, int height, bool windowed);
+    // Applies to the windows opened from now on (not to one already open).
+    void SetWindowPlacement(const WindowPlacement& placement) { m_placement = placement; }
+    const WindowPlacement& Placement() const { return m_placement; }
     void CloseWindow();
     bool IsWindowOpen() const { return m_front != nullptr; }
     bool IsFullScreen() const { return IsWindowOpen() && !m_windowed; }
@@ -116,6 +131,7 @@ private:
     std::string m_clipboard;
     std::string m_lastError;
     DisplayStats m_stats;
+    WindowPlacement m_placement;
 };
 
 // Waits for any of fds (revents set) for up to timeoutMs; a negative time-out

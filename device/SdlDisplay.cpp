@@ -305,7 +305,16 @@ protected:
 
         uint32_t flags = SDL_WINDOW_SHOWN;
         int windowWidth = width, windowHeight = height, x = 0, y = 0;
-        if (windowed) {
+        const WindowPlacement& placement = Placement();
+        if (placement.alwaysOnTop) {
+            flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        }
+        if (windowed && placement.unscaled) {
+            windowWidth = width;
+            windowHeight = height;
+            x = placement.topLeft ? bounds.x : bounds.x + std::max(0, (bounds.w - width) / 2);
+            y = placement.topLeft ? bounds.y : bounds.y + std::max(0, (bounds.h - height) / 2);
+        } else if (windowed) {
             // Old low-resolution window sizes get the client area they were
             // always shown in; the frame sits centred inside it.
             int clientWidth = width, clientHeight = height;
@@ -318,8 +327,8 @@ protected:
             const int scale = WindowScale(width, height, desktop.w, desktop.h);
             windowWidth = clientWidth * scale;
             windowHeight = clientHeight * scale;
-            x = bounds.x + std::max(0, (bounds.w - windowWidth) / 2);
-            y = bounds.y + std::max(0, (bounds.h - windowHeight) / 2);
+            x = placement.topLeft ? bounds.x : bounds.x + std::max(0, (bounds.w - windowWidth) / 2);
+            y = placement.topLeft ? bounds.y : bounds.y + std::max(0, (bounds.h - windowHeight) / 2);
         } else {
             // Sized as the desktop from the start, so the frame fills it even
             // where no window manager acts on the full-screen request.

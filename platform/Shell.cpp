@@ -5,27 +5,61 @@
 #include "platform/Trace.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace vt2 {
 
 namespace {
 
 bool Fail(std::string* error, const std::string& text) {
-    Trace("OpenWebAddress: %s\n", text.c_str());
+    Trace("Shell: %s\n", text.c_str());
     if (error != nullptr) {
         *error = text;
     }
     return false;
 }
 
+bool HasControlBytes(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Starts the opener with one argument and waits up to waitMs for it.
+bool RunOpener(const std::string& argument, std::string* error, unsigned waitMs) {
+    std::string opener = "xdg-open";
+    if (const char* custom = std::getenv("VT2_OPEN_URL_COMMAND"); custom != nullptr && *custom != '\0') {
+        opener = custom;
+    }
+    ProcessOptions options;
+    options.searchPath = true;
+    Process process;
+    std::string why;
+    if (!process.Start(std::vector<std::string>{opener, argument}, options, &why)) {
+        return Fail(error, why);
+    }
+    if (!process.Wait(waitMs)) {
+        // Some openers stay until the viewer closes; the page or file is showing.
+        process.Release();
+        return true;
+    }
+    uint32_t code = 0;
+    process.GetExitCode(&code);
+    if (code != 0) {
+        return Fail(error, opener + " ended with status " + std::to_string(code));
+    }
+    return true;
+}
+
 } // namespace
 
 bool IsOpenableWebAddress(std::string_view url) {
-    for (char c : url) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127) {
-            return false;
-        }
+    if (HasControlBytes(url)) {
+        return false;
     }
     size_t rest = 0;
     if (url.size() >= 7 && EqualsNoCase(url.substr(0, 7), "http://")) {
@@ -46,28 +80,16 @@ bool OpenWebAddress(std::string_view url, std::string* error, unsigned waitMs) {
         return Fail(error,
                     "refused to open \"" + std::string(url) + "\": only http and https addresses open");
     }
-    std::string opener = "xdg-open";
-    if (const char* custom = std::getenv("VT2_OPEN_URL_COMMAND"); custom != nullptr && *custom != '\0') {
-        opener = custom;
+    return RunOpener(std::string(url), error, waitMs);
+}
+
+bool OpenLocalFile(const std::string& path, std::string* error, unsigned waitMs) {
+    struct stat info {};
+    if (path.empty() || path[0] != '/' || HasControlBytes(path) || ::stat(path.c_str(), &info) != 0 ||
+        !S_ISREG(info.st_mode)) {
+        return Fail(error, "refused to open \"" + path + "\": not an absolute path of a regular file");
     }
-    ProcessOptions options;
-    options.searchPath = true;
-    Process process;
-    std::string why;
-    if (!process.Start(std::vector<std::string>{opener, std::string(url)}, options, &why)) {
-        return Fail(error, why);
-    }
-    if (!process.Wait(waitMs)) {
-        // Some openers stay until the browser closes; the page is showing.
-        process.Release();
-        return true;
-    }
-    uint32_t code = 0;
-    process.GetExitCode(&code);
-    if (code != 0) {
-        return Fail(error, opener + " ended with status " + std::to_string(code));
-    }
-    return true;
+    return RunOpener(path, error, waitMs);
 }
 
 } // namespace vt2

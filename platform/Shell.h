@@ -1,15 +1,18 @@
 #pragma once
 
-// Opening a web address in the desktop's browser.
+// Opening a web address in the desktop's browser, or one of our own local
+// files in the desktop's viewer for it.
 //
 // Only http and https addresses are opened; anything else (file:, javascript:,
 // a bare word, an address with control characters) is refused, because the
-// addresses come from the hub server. The address goes to the opener as one
+// addresses come from the hub server. Local files are a separate call for the
+// programs' own files (the launcher's help text): an absolute path of an
+// existing regular file. The address or path goes to the opener as one
 // argument of a spawned program, never through a shell.
 //
 // The opener is xdg-open, found in PATH. VT2_OPEN_URL_COMMAND names another
-// program to use instead (tests point it at a script that records the address);
-// it is started with the address as its only argument.
+// program to use instead (tests point it at a script that records what it is
+// given); it is started with the address or path as its only argument.
 
 #include <string>
 #include <string_view>
@@ -26,5 +29,10 @@ bool IsOpenableWebAddress(std::string_view url);
 // in the trace, for a refused address, an opener that cannot be started or one
 // that ends with a failure status.
 bool OpenWebAddress(std::string_view url, std::string* error = nullptr, unsigned waitMs = 5000);
+
+// Opens a local file the same way: true under the same terms. Refused (false)
+// unless path is absolute, free of bytes below 32 and 127, and names an
+// existing regular file (after following links).
+bool OpenLocalFile(const std::string& path, std::string* error = nullptr, unsigned waitMs = 5000);
 
 } // namespace vt2

@@ -97,5 +97,25 @@ TEST(ShellOpenTest, AnOpenerThatStaysCountsAsOpened) {
     waitpid(pid, nullptr, 0);
 }
 
+TEST(ShellOpenTest, LocalFilesOpenOnlyAsAbsolutePathsOfRegularFiles) {
+    test::TempDir dir;
+    const std::string record = dir / "opened.txt";
+    test::ScopedEnv opener("VT2_OPEN_URL_COMMAND",
+                           MakeOpener(dir, "recorder", "printf '%s\\n' \"$#\" \"$1\" >> " + record));
+    const std::string help = dir / "help 32.txt";
+    test::WriteFile(help, std::string("help\n"));
+    std::string error;
+    ASSERT_TRUE(OpenLocalFile(help, &error)) << error;
+    EXPECT_EQ(test::ReadLines(record), (std::vector<std::string>{"1", help}));
+
+    test::ScopedCwd cwd(dir.Path());
+    for (const std::string& refused :
+         {std::string("help 32.txt"), dir / "missing.txt", dir.Path().string(), help + "\n"}) {
+        EXPECT_FALSE(OpenLocalFile(refused, &error)) << refused;
+        EXPECT_NE(error.find("refused"), std::string::npos) << error;
+    }
+    EXPECT_EQ(test::ReadLines(record).size(), 2u) << "no refused path reached the opener";
+}
+
 } // namespace
 } // namespace vt2
