@@ -7,6 +7,7 @@
 #include "hub/views/CallSignDialog.h"
 #include "hub/views/ExitDialog.h"
 #include "hub/views/Games.h"
+#include "hub/views/MsgDialog.h"
 #include "hub/views/Planet.h"
 #include "hub/views/PowerMap.h"
 #include "hub/views/SignInDialog.h"
@@ -168,17 +169,15 @@ void VT2HRoot::ClearChat() {
 }
 
 void VT2HRoot::ShowExitDialog(const std::string& message, int flag) {
-    if (Gadget* old = FindGadget("exit", ExitDialog::kTypeName)) {
+    if (Gadget* old = FindGadget(ExitDialog::kName, ExitDialog::kTypeName)) {
         GameApplication::Instance()->RemoveModal(old);
         old->Destroy();
     }
     auto* dialog = new ExitDialog(message, flag != 0, [this](bool confirmed) {
-        Gadget* self = FindGadget("exit", ExitDialog::kTypeName);
-        GameApplication::Instance()->RemoveModal(self);
         if (confirmed) {
             HubApplication::Hub()->ConfirmExit();
-        } else if (self != nullptr) {
-            self->Destroy();
+        } else {
+            ExitCancelled();
         }
     });
     AddChildFront(dialog);
@@ -186,6 +185,20 @@ void VT2HRoot::ShowExitDialog(const std::string& message, int flag) {
     dialog->SetSize(ExitDialog::kWidth, ExitDialog::kHeight);
     dialog->SetVisible(true);
     GameApplication::Instance()->PushModal(dialog);
+}
+
+void VT2HRoot::ExitCancelled() {
+    if (Gadget* dialog = FindGadget(ExitDialog::kName, ExitDialog::kTypeName)) {
+        dialog->Destroy();
+    }
+}
+
+void VT2HRoot::ShowNotice(const std::string& message) {
+    auto* dialog = new MsgDialog("notice", message);
+    AddChildFront(dialog);
+    dialog->MoveTo(100, 100);
+    dialog->SetSize(MsgDialog::kWidth, MsgDialog::kHeight);
+    dialog->SetVisible(true);
 }
 
 void VT2HRoot::ShowSignUp(std::string_view /*text*/) {

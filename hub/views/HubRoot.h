@@ -62,6 +62,10 @@ public:
     const std::deque<std::string>& ChatLines() const { return m_chat; }
     // Shows the exit dialog (replacing one that is open) as the modal gadget.
     void ShowExitDialog(const std::string& message, int flag);
+    // Cancel in the exit dialog: the dialog goes.
+    void ExitCancelled();
+    // A notice with an Okay button over the screen (not modal).
+    void ShowNotice(const std::string& message);
     void ShowSignUp(std::string_view text);
 
 private:
