@@ -85,7 +85,7 @@ void DisplayBackend::Wait(int timeoutMs, std::vector<pollfd>& fds) {
     if (HasPendingEvent()) {
         return;
     }
-    if (timeoutMs > 0) {
+    if (timeoutMs != 0) {
         ++m_stats.waits;
     }
     DoWait(timeoutMs, fds);
@@ -97,7 +97,7 @@ void DisplayBackend::DoWait(int timeoutMs, std::vector<pollfd>& fds) {
 
 void WaitForDescriptors(std::vector<pollfd>& fds, int timeoutMs) {
     if (timeoutMs < 0) {
-        timeoutMs = 0;
+        timeoutMs = -1;
     }
     if (fds.empty() && timeoutMs == 0) {
         return;

@@ -35,7 +35,7 @@ enum class DriverFamily : uint8_t { Windowed, FullScreen };
 struct DisplayStats {
     uint64_t presents = 0;        // Present calls that showed something
     uint64_t presentedPixels = 0; // frame pixels copied to the front surface
-    uint64_t waits = 0;           // Wait calls that blocked
+    uint64_t waits = 0;           // Wait calls that could block (a time-out other than 0)
 };
 
 class DisplayBackend {
@@ -73,7 +73,8 @@ public:
     // Queues an event as if the user had made it (scripted input).
     void PushEvent(const InputEvent& event);
     // Blocks until an event is pending, one of fds is ready (their revents are
-    // set) or timeoutMs passed; 0 does not block.
+    // set) or timeoutMs passed; 0 does not block, a negative time-out waits
+    // without limit.
     void Wait(int timeoutMs, std::vector<pollfd>& fds);
 
     // Whether the pointer is over the window's frame area.
@@ -118,8 +119,8 @@ private:
     DisplayStats m_stats;
 };
 
-// Waits for any of fds (revents set) for up to timeoutMs; a negative time-out
-// or no descriptors with 0 returns at once. Interruptions count as time-outs.
+// Waits for any of fds (revents set) for up to timeoutMs; 0 returns at once, a
+// negative time-out waits without limit. Interruptions count as time-outs.
 void WaitForDescriptors(std::vector<pollfd>& fds, int timeoutMs);
 
 // The backend VT2_VIDEO asks for ("sdl" when unset). Null with *error set when

@@ -467,8 +467,8 @@ protected:
             fds.pop_back();
             return;
         }
-        // Without a descriptor for the display, wait in short slices so the
-        // caller's descriptors are still looked at.
+        // Without a descriptor for the display (not X11), wait in SDL's own
+        // way, in short slices while the caller's descriptors must be looked at.
         const uint32_t start = SDL_GetTicks();
         for (;;) {
             WaitForDescriptors(fds, 0);
@@ -477,11 +477,14 @@ protected:
                     return;
                 }
             }
-            const int left = timeoutMs - static_cast<int>(SDL_GetTicks() - start);
-            if (left <= 0) {
+            int left = timeoutMs < 0 ? -1 : timeoutMs - static_cast<int>(SDL_GetTicks() - start);
+            if (timeoutMs >= 0 && left <= 0) {
                 return;
             }
-            if (SDL_WaitEventTimeout(nullptr, fds.empty() ? left : std::min(left, 10)) == 1) {
+            if (!fds.empty()) {
+                left = left < 0 ? 10 : std::min(left, 10);
+            }
+            if ((left < 0 ? SDL_WaitEvent(nullptr) : SDL_WaitEventTimeout(nullptr, left)) == 1) {
                 return;
             }
         }

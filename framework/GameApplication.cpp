@@ -413,6 +413,8 @@ void GameApplication::PumpEvents() {
 }
 
 void GameApplication::Dispatch(const InputEvent& event) {
+    // Whatever the event starts, the gadgets see it in their next ticks.
+    m_tickSoon = true;
     switch (event.kind) {
     case EventKind::CloseRequest:
         // Full screen has no close box; anything asking to close it is ignored.
@@ -480,8 +482,41 @@ void GameApplication::TimerStep() {
     if (now != m_lastTimerTick) {
         const uint32_t elapsed = now - m_lastTimerTick;
         m_lastTimerTick = now;
-        Tick(elapsed);
+        // A deadline that has come is used up; whoever still needs time asks
+        // again from this tick.
+        if (m_hasDeadline && static_cast<int32_t>(now - m_deadline) >= 0) {
+            m_hasDeadline = false;
+        }
+        m_tickSoon = false;
+        const bool descriptors = m_descriptorsReady;
+        m_descriptorsReady = false;
+        Tick(elapsed); // the hub reads its sockets here, after its gadgets ticked
+        if (descriptors) {
+            m_tickSoon = true;
+        }
     }
+}
+
+void GameApplication::WakeAt(uint32_t tick) {
+    GameApplication* app = g_application;
+    if (app == nullptr) {
+        return;
+    }
+    if (!app->m_hasDeadline || static_cast<int32_t>(tick - app->m_deadline) < 0) {
+        app->m_deadline = tick;
+        app->m_hasDeadline = true;
+    }
+}
+
+void GameApplication::WakeIn(uint32_t ms) {
+    WakeAt(GetTickCount() + ms);
+}
+
+bool GameApplication::NextDeadline(uint32_t* tick) const {
+    if (m_hasDeadline && tick != nullptr) {
+        *tick = m_deadline;
+    }
+    return m_hasDeadline;
 }
 
 void GameApplication::Tick(uint32_t elapsedMs) {
@@ -587,7 +622,6 @@ void GameApplication::FrameStep() {
         update.Union(m_previousOverlay);
         m_previousOverlay = m_overlay;
     }
-    m_paintedLastFrame = !update.IsEmpty();
     m_display->Present(*m_offscreen, update);
     m_overlay.Clear();
     m_inFrame = false;
@@ -851,26 +885,49 @@ void GameApplication::RemoveModal(Gadget* gadget) {
     }
 }
 
-void GameApplication::WaitForWork() {
-    if (!m_display || m_windowGone || QuitRequested()) {
-        return;
-    }
+int GameApplication::WaitTimeout() const {
     const uint32_t now = GetTickCount();
-    int timeout = m_paintedLastFrame ? kActiveWaitMs : kIdleWaitMs;
+    int timeout = -1;
+    auto bound = [&timeout](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
     if (!m_dirty.IsEmpty()) {
         // Something is waiting to be painted: paint it, but not faster than
         // the frame cap allows.
-        timeout = std::max(0, kMinFrameMs - static_cast<int>(now - m_lastFrameStart));
+        bound(std::max(0, kMinFrameMs - static_cast<int>(now - m_lastFrameStart)));
+    }
+    if (m_tickSoon) {
+        bound(kFollowUpMs);
+    }
+    if (m_hasDeadline) {
+        // A deadline at or before the tick that just ran means the next tick:
+        // at least a millisecond away, or the wait would spin until the
+        // counter moves on.
+        const int due = static_cast<int32_t>(m_deadline - now);
+        bound(std::max(due, now == m_lastTimerTick ? 1 : 0));
     }
     if (m_script) {
         const int due = m_script->MsUntilDue(now);
         if (due >= 0) {
-            timeout = std::min(timeout, due);
+            bound(due);
         }
+    }
+    return timeout;
+}
+
+void GameApplication::WaitForWork() {
+    if (!m_display || m_windowGone || QuitRequested()) {
+        return;
     }
     m_waitFds.clear();
     AppendWaitDescriptors(m_waitFds);
-    m_display->Wait(timeout, m_waitFds);
+    m_display->Wait(WaitTimeout(), m_waitFds);
+    // Work on a descriptor is handled in the next tick; what it changes is
+    // looked at by the gadgets in the tick after.
+    for (const pollfd& fd : m_waitFds) {
+        if (fd.revents != 0) {
+            m_descriptorsReady = true;
+            break;
+        }
+    }
 }
 
 void GameApplication::FatalError(const char* format, ...) {

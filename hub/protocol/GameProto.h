@@ -294,6 +294,8 @@ public:
     void ReportError(std::string_view text);
     void ReportErrorAt(std::string_view file, int line, std::string_view text);
     void KeepAlive();
+    // When KeepAlive sends its next "hi" (a tick count).
+    uint32_t NextKeepAlive() const { return m_lastKeepAlive + kKeepAliveInterval; }
     void AfterGame();
     void GameEnded();
     bool IsPlaying() const { return m_state == SessionState::Playing; }
