@@ -274,10 +274,10 @@ void GameApplication::OpenDisplay() {
             FatalError("Failed to create root gadget");
         }
     }
-    if (m_windowed) {
-        m_display->SetSystemCursorVisible(false);
-        m_state &= ~kSystemCursorShown;
-    }
+    // The window starts with the system cursor shown; the software pointer
+    // takes over where it is drawn.
+    ShowSystemCursor();
+    UpdateSystemCursor();
     device::SetTarget(m_offscreen.get());
     // A new surface holds nothing yet, whatever the gadgets think they drew.
     InvalidateScreen();
@@ -323,9 +323,14 @@ void GameApplication::LoadPalette(const char* imageName) {
 }
 
 void GameApplication::Shutdown() {
-    if (m_windowed && m_display) {
+    ShowSystemCursor();
+}
+
+void GameApplication::ShowSystemCursor() {
+    if (m_display) {
         m_display->SetSystemCursorVisible(true);
     }
+    m_state |= kSystemCursorShown;
 }
 
 void GameApplication::MainLoop() {
@@ -359,6 +364,8 @@ void GameApplication::ActiveLoop() {
             m_windowGone = true;
         }
     } while (!m_windowGone);
+    // Whatever comes next (the desktop, a game client, the end) has its own pointer.
+    ShowSystemCursor();
     m_display->CloseWindow();
 }
 
@@ -544,11 +551,21 @@ void GameApplication::Tick(uint32_t elapsedMs) {
     Gadget::DeleteDeadGadgets();
 }
 
-void GameApplication::TrackPointer() {
-    if (!m_windowed || (m_state & kNoPointerTracking) != 0) {
-        return;
+// Never two pointers, never none: the system cursor is hidden exactly while
+// the software pointer stands in for it - always in full screen, and in a
+// window while the pointer is over the frame (outside it the desktop's own
+// cursor shows). Without a software pointer the system cursor always shows.
+void GameApplication::UpdateSystemCursor() {
+    bool shown = true;
+    if ((m_state & kSoftwarePointer) != 0) {
+        if (!m_windowed) {
+            shown = false;
+        } else if ((m_state & kNoPointerTracking) != 0) {
+            return;
+        } else {
+            shown = !m_display->PointerInWindow();
+        }
     }
-    const bool shown = !m_display->PointerInWindow();
     if (shown != ((m_state & kSystemCursorShown) != 0)) {
         m_state ^= kSystemCursorShown;
         m_display->SetSystemCursorVisible(shown);
@@ -584,7 +601,7 @@ void GameApplication::FrameStep() {
         m_previousDirty = collected;
     }
 
-    TrackPointer();
+    UpdateSystemCursor();
     const bool pointerWanted = PointerWanted();
     bool pointerKept = false;
     if (!m_pointerResidue.IsEmpty()) {

@@ -251,7 +251,8 @@ private:
     void OpenDisplay();
     void ActiveLoop();
     void Dispatch(const InputEvent& event);
-    void TrackPointer();
+    void UpdateSystemCursor();
+    void ShowSystemCursor();
     bool PointerWanted() const;
     void PaintRect(const Rect& rect);
     void InvalidateScreen();

@@ -172,6 +172,40 @@ TEST(DisplayModeTest, FallsBackThroughTheOtherDepthToA16BitWindow) {
     }
 }
 
+// Never two pointers and never none: the system cursor is hidden exactly while
+// the software pointer stands in for it, and shown again on the way out.
+TEST(SystemCursorTest, HiddenWhileTheSoftwarePointerIsDrawnAndBackOnEveryWayOut) {
+    test::ManualClock clock;
+    for (const bool windowed : {false, true}) {
+        SCOPED_TRACE(windowed ? "window" : "full screen");
+        test::TestApp app(200, 150, windowed);
+        app.Initialise();
+        const auto shown = [&] { return app.Display()->SystemCursorVisible(); };
+        app.Pass();
+        // Full screen hides it from the first frame; a window once the pointer is over it.
+        EXPECT_EQ(shown(), windowed);
+        app.Push(EventKind::MouseMove, 50, 50);
+        app.Pass();
+        EXPECT_FALSE(shown());
+        app.SetSoftwarePointer(false); // nothing stands in for it: the system's own shows
+        app.Pass();
+        EXPECT_TRUE(shown());
+        app.SetSoftwarePointer(true);
+        app.Pass();
+        EXPECT_FALSE(shown());
+        app.Shutdown();
+        EXPECT_TRUE(shown());
+
+        app.Pass();
+        ASSERT_FALSE(shown());
+        app.SetEscapeQuits(true);
+        app.PushKey(vk::kEscape, 27);
+        app.MainLoop(); // the window goes
+        EXPECT_FALSE(app.Display()->IsWindowOpen());
+        EXPECT_TRUE(shown());
+    }
+}
+
 class ApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override {
