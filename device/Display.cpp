@@ -9,8 +9,19 @@ namespace vt2 {
 
 DisplayBackend::~DisplayBackend() = default;
 
+void WindowedFrameSize(int* width, int* height) {
+    if (*width == 320 && (*height == 200 || *height == 400 || *height == 480)) {
+        *height = 240;
+    } else if (*width == 640) {
+        *height = 480;
+    }
+}
+
 bool DisplayBackend::OpenWindow(const std::string& title, int width, int height, bool windowed) {
     CloseWindow();
+    if (windowed) {
+        WindowedFrameSize(&width, &height);
+    }
     auto front = CreateDisplaySurface(width, height);
     if (!front) {
         SetError("Out of memory");

@@ -52,7 +52,8 @@ public:
 
     // Opens the window (or full screen) for a frame of width x height pixels in
     // the current display format (see Surface.h). False with LastError() set
-    // when it cannot.
+    // when it cannot. A window gets the frame size WindowedFrameSize gives
+    // (FrameWidth and FrameHeight tell); full screen takes the size as asked.
     bool OpenWindow(const std::string& title, int width, int height, bool windowed);
     void CloseWindow();
     bool IsWindowOpen() const { return m_front != nullptr; }
@@ -118,6 +119,12 @@ private:
     std::string m_lastError;
     DisplayStats m_stats;
 };
+
+// The frame a window is opened with for a requested width x height (changed in
+// place): the old low-resolution sizes 320 x 200, 320 x 400 and 320 x 480 get
+// 320 x 240, any request 640 pixels wide gets 640 x 480, every other size
+// stays as it is.
+void WindowedFrameSize(int* width, int* height);
 
 // Waits for any of fds (revents set) for up to timeoutMs; 0 returns at once, a
 // negative time-out waits without limit. Interruptions count as time-outs.

@@ -306,18 +306,10 @@ protected:
         uint32_t flags = SDL_WINDOW_SHOWN;
         int windowWidth = width, windowHeight = height, x = 0, y = 0;
         if (windowed) {
-            // Old low-resolution window sizes get the client area they were
-            // always shown in; the frame sits centred inside it.
-            int clientWidth = width, clientHeight = height;
-            if (width == 320 && (height == 200 || height == 400 || height == 480)) {
-                clientHeight = 240;
-            } else if (width == 640) {
-                clientHeight = 480;
-            }
-            clientHeight = std::max(clientHeight, height);
+            // The frame is already the window's size (WindowedFrameSize).
             const int scale = WindowScale(width, height, desktop.w, desktop.h);
-            windowWidth = clientWidth * scale;
-            windowHeight = clientHeight * scale;
+            windowWidth = width * scale;
+            windowHeight = height * scale;
             x = bounds.x + std::max(0, (bounds.w - windowWidth) / 2);
             y = bounds.y + std::max(0, (bounds.h - windowHeight) / 2);
         } else {

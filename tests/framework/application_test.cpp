@@ -172,6 +172,35 @@ TEST(DisplayModeTest, FallsBackThroughTheOtherDepthToA16BitWindow) {
     }
 }
 
+TEST(WindowSizeTest, OldLowResolutionWindowsGetTheSizesTheyWereAlwaysShownIn) {
+    struct Case {
+        int width, height;
+        bool windowed;
+        int frameWidth, frameHeight;
+    };
+    const Case cases[] = {
+        {320, 200, true, 320, 240},  {320, 400, true, 320, 240}, {320, 480, true, 320, 240},
+        {320, 300, true, 320, 300}, // any other 320-wide window keeps its size
+        {640, 200, true, 640, 480},  {640, 600, true, 640, 480}, {640, 480, true, 640, 480},
+        {800, 600, true, 800, 600},  {200, 150, true, 200, 150}, {320, 200, false, 320, 200},
+        {640, 600, false, 640, 600}, // full screen takes what it asks for
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                     (c.windowed ? " window" : ""));
+        test::TestApp app(c.width, c.height, c.windowed);
+        app.Initialise();
+        ASSERT_EQ(app.Windowed(), c.windowed);
+        EXPECT_EQ(app.Display()->FrameWidth(), c.frameWidth);
+        EXPECT_EQ(app.Display()->FrameHeight(), c.frameHeight);
+        // The application, its drawing surface and its root follow the window.
+        EXPECT_EQ(app.DisplayWidth(), c.frameWidth);
+        EXPECT_EQ(app.DisplayHeight(), c.frameHeight);
+        EXPECT_EQ(app.Offscreen()->Width(), c.frameWidth);
+        EXPECT_EQ(app.Root()->ScreenRect(), (Rect{0, 0, c.frameWidth, c.frameHeight}));
+    }
+}
+
 // Never two pointers and never none: the system cursor is hidden exactly while
 // the software pointer stands in for it, and shown again on the way out.
 TEST(SystemCursorTest, HiddenWhileTheSoftwarePointerIsDrawnAndBackOnEveryWayOut) {
