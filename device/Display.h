@@ -18,6 +18,7 @@
 #include "device/Input.h"
 #include "device/Region.h"
 #include "device/Surface.h"
+#include "platform/MessageBox.h"
 
 #include <poll.h>
 
@@ -129,6 +130,13 @@ void WindowedFrameSize(int* width, int* height);
 // Waits for any of fds (revents set) for up to timeoutMs; 0 returns at once, a
 // negative time-out waits without limit. Interruptions count as time-outs.
 void WaitForDescriptors(std::vector<pollfd>& fds, int timeoutMs);
+
+// A message box for when no window of ours is open (at start-up, before the
+// display exists): a real one on the desktop when there is a display to show
+// it on (DISPLAY or WAYLAND_DISPLAY set, VT2_VIDEO not "headless"), else the
+// console box of platform/MessageBox.h.
+MessageBoxResult DesktopMessageBox(const std::string& text, const std::string& caption,
+                                   MessageBoxButtons buttons);
 
 // The backend VT2_VIDEO asks for ("sdl" when unset). Null with *error set when
 // the name is unknown or the backend cannot start (no display for SDL).

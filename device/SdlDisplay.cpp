@@ -1,6 +1,7 @@
 #include "device/Display.h"
 
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -162,6 +163,12 @@ MessageBoxResult SdlMessageBox(SDL_Window* parent, const std::string& text, cons
     }
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    // A box belongs to the window only while the window is on screen: window
+    // managers hide a box together with a hidden or minimised owner, and the
+    // program would seem to hang behind a box nobody can see.
+    if (parent != nullptr && (SDL_GetWindowFlags(parent) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) {
+        parent = nullptr;
+    }
     box.window = parent;
     box.title = caption.c_str();
     box.message = text.c_str();
@@ -286,8 +293,10 @@ public:
 
     void RestoreDesktopMode() override {
         if (m_window != nullptr && IsFullScreen()) {
+            // The desktop comes back and the window goes out of its way; a
+            // message box shown next stands on its own (see SdlMessageBox).
             SDL_SetWindowFullscreen(m_window, 0);
-            SDL_MinimizeWindow(m_window);
+            SDL_HideWindow(m_window);
         }
     }
 
@@ -700,6 +709,20 @@ private:
 };
 
 } // namespace
+
+MessageBoxResult DesktopMessageBox(const std::string& text, const std::string& caption,
+                                   MessageBoxButtons buttons) {
+    const char* video = std::getenv("VT2_VIDEO");
+    const bool headless = video != nullptr && ToLowerAscii(video) == "headless";
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool desktop = (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+    if (headless || !desktop) {
+        return ConsoleMessageBox(text, caption, buttons);
+    }
+    // SDL shows its boxes without being started, and without a window.
+    return SdlMessageBox(nullptr, text, caption, buttons);
+}
 
 std::unique_ptr<DisplayBackend> CreateSdlDisplay(std::string* error) {
     auto display = std::make_unique<SdlDisplay>();

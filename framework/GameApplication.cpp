@@ -103,6 +103,16 @@ static void ApplicationFatalError(const std::string& text) {
 GameApplication::GameApplication() {
     g_application = this;
     m_previousFatalHandler = SetFatalErrorHandler(ApplicationFatalError);
+    // Until a window is open (and it installs boxes of its own), message boxes
+    // stand on the desktop by themselves: a player who started the program
+    // from a desktop sees why it ends before its window ever opened.
+    m_previousBoxHandler = SetMessageBoxHandler(
+        [this](const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
+            if (m_display && std::strcmp(m_display->Name(), "headless") == 0) {
+                return ConsoleMessageBox(text, caption, buttons);
+            }
+            return DesktopMessageBox(text, caption, buttons);
+        });
     const uint32_t now = GetTickCount();
     m_lastTimerTick = now;
     m_lastFrameTime = now;
@@ -119,6 +129,7 @@ GameApplication::~GameApplication() {
     }
     m_offscreen.reset();
     m_display.reset();
+    SetMessageBoxHandler(std::move(m_previousBoxHandler));
     SetFatalErrorHandler(std::move(m_previousFatalHandler));
     if (g_application == this) {
         g_application = nullptr;

@@ -42,6 +42,7 @@
 #include "framework/ApplicationSound.h"
 #include "framework/Fatal.h"
 #include "framework/KeyEvent.h"
+#include "platform/MessageBox.h"
 
 #include <poll.h>
 
@@ -294,6 +295,7 @@ private:
     ApplicationSound m_sound;
     std::unique_ptr<InputScript> m_script;
     FatalErrorHandler m_previousFatalHandler;
+    MessageBoxHandler m_previousBoxHandler;
     std::vector<pollfd> m_waitFds;
 };
 
