@@ -77,7 +77,9 @@ void Gadget::Detach() {
     if (IsShown()) {
         Invalidate(false);
     }
+    m_flags |= kLeaving;
     ReportSubtreeLost();
+    m_flags &= ~kLeaving;
     Gadget* parent = m_parent;
     Unlink();
     if (parent->m_focusChild == this) {

@@ -43,6 +43,7 @@ public:
         kPointerOver = 1u << 7,      // between MouseEnter and MouseLeave
         kIgnoresPointer = 1u << 8,   // hit testing stops at its parent
         kChildrenDisjoint = 1u << 9, // no two children overlap (the rows of a list)
+        kLeaving = 1u << 10,         // being detached: ChildLost calls about it mean it goes for good
     };
 
     // Detached and hidden; the name is copied (null: no name).
