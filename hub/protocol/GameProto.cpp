@@ -1435,9 +1435,12 @@ void HubSession::HandleLine(std::string_view line) {
         }
         m_state = SessionState::AwaitingLogin;
         ReadProtocolFile(*this, m_protocolFile);
-        if (m_state != SessionState::AwaitingLogin) {
-            return; // the definition file itself ended the session
+        if (Handle() < 0) {
+            return; // the definition file ended the session ("die"); the hub was told
         }
+        // Sign-in goes on whatever state the file's lines left behind: from
+        // any other state than awaiting login, the login ends the session
+        // with "Invalid state?" rather than leaving it waiting for nothing.
         const std::string key = GetSessionKey();
         if (!key.empty()) {
             LoginWithKey(key);

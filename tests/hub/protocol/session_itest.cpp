@@ -271,6 +271,59 @@ TEST_F(SessionTest, ProtocolFileIsReadAtTheVersionLine) {
                                       "AddChatText(no newline at the end)", "ShowSignIn"}));
 }
 
+// Lines of the definition file that change the session's state leave it where
+// the sign-in takes it from there: on with the key or the dialog, or ended
+// with "Invalid state?" - never waiting for nothing.
+TEST_F(SessionTest, StateChangingLinesInTheProtocolFileNeverLeaveTheSessionStuck) {
+    struct Case {
+        const char* file;
+        const char* key;
+        Lines calls; // what the hub is told
+        Lines sent;  // what the server receives after the version line
+        SessionState state;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"R\tD\tAce\n",
+         "xyz",
+         {"RegistrationDone(Ace)", "ServerDisconnected"},
+         {},
+         SessionState::Disconnected,
+         true},
+        {"R\tD\tAce\n", "", {"RegistrationDone(Ace)", "ShowSignIn"}, {}, SessionState::Ready, false},
+        {"L\tF\tnot yet\n", "xyz", {"LoginFailed(not yet)"}, {"A\txyz"}, SessionState::LoginSent, false},
+        {"die\tGo away\n", "xyz", {"ServerKilled(Go away)"}, {}, SessionState::Disconnected, true},
+    };
+    test::TempDir dir;
+    test::ScopedCwd cwd(dir.Path());
+    test::WriteFile(dir / "proto.txt", std::string());
+    const int slot = AddCurrentDirectory();
+    ASSERT_GE(slot, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " with key '" + c.key + "'");
+        test::WriteFile(dir / "proto.txt", std::string(c.file));
+        ASSERT_TRUE(RescanDirectory(slot));
+        LoopbackServer server;
+        RecordingSession session(server.Endpoint(), "none");
+        session.SetProtocolFile("proto.txt");
+        session.sessionKey = c.key;
+        ASSERT_TRUE(session.Connect());
+        ASSERT_TRUE(server.Accept());
+        server.Lines();
+        server.Send("V\t1\n");
+        Pump();
+        EXPECT_EQ(session.calls, c.calls);
+        EXPECT_EQ(session.State(), c.state);
+        EXPECT_EQ(server.Lines(), c.sent);
+        EXPECT_EQ(server.PeerClosed(), c.closed);
+        if (session.State() == SessionState::Ready) {
+            session.LoginWithAccount("ann", "secret"); // the dialog's answer in the wrong state
+            EXPECT_EQ(session.State(), SessionState::Disconnected);
+            EXPECT_EQ(session.calls.back(), "ServerDisconnected");
+        }
+    }
+}
+
 TEST_F(SessionTest, ProbeResultsAndOutFilesGoToTheServer) {
     Connect();
     m_session.SetState(SessionState::Ready);
