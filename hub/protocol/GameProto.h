@@ -192,6 +192,9 @@ extern const char* const kMessageNames[kMessageNameCount];
 inline constexpr int kMaxFields = 32;
 inline constexpr size_t kReceiveBufferSize = 8192;
 inline constexpr uint32_t kKeepAliveInterval = 60001;
+// The most one OnRead takes from the socket (a whole receive buffer more at
+// most); the rest is read in the frames after.
+inline constexpr size_t kReadPerPoll = 64 * 1024;
 
 // Cuts a line at every TAB into at most maxFields fields. When the last allowed
 // field would begin, it is left empty and the rest of the line is dropped.
@@ -318,7 +321,7 @@ public:
 
 private:
     void RequestGame(int name, int game, int team);
-    bool ReceiveOnce(bool first);
+    bool ReceiveOnce(bool first, size_t* taken);
 
     SessionState m_state = SessionState::Created;
     std::array<char, kReceiveBufferSize> m_buffer{};

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vt2 {
@@ -321,6 +324,49 @@ TEST_F(SessionTest, StateChangingLinesInTheProtocolFileNeverLeaveTheSessionStuck
             EXPECT_EQ(session.State(), SessionState::Disconnected);
             EXPECT_EQ(session.calls.back(), "ServerDisconnected");
         }
+    }
+}
+
+// A server that never pauses is read a bounded amount per poll: the rest
+// stays in the socket for the frames after, in order, and nothing is lost.
+TEST_F(SessionTest, AFloodIsTakenABoundedAmountPerPoll) {
+    Connect();
+    m_session.SetState(SessionState::Ready);
+    m_session.calls.clear();
+    std::vector<std::string> lines;
+    std::string flood;
+    while (flood.size() < 3 * kReadPerPoll) {
+        lines.push_back("C\tS\tline " + std::to_string(lines.size()) + "\n");
+        flood += lines.back();
+    }
+    std::thread sender([&] { m_server.Send(flood); });
+    // Wait until the socket holds more than one poll may take.
+    const int bound = static_cast<int>(kReadPerPoll + kReceiveBufferSize);
+    int held = 0;
+    for (int i = 0; i < 500 && held <= bound; ++i) {
+        NetWaitForActivity(10);
+        ASSERT_EQ(::ioctl(m_session.Handle(), FIONREAD, &held), 0);
+    }
+    if (held <= bound) {
+        sender.join();
+        GTEST_SKIP() << "the loopback socket holds only " << held << " bytes here";
+    }
+    NetPoll();
+    const size_t first = m_session.calls.size();
+    size_t taken = 0;
+    for (size_t i = 0; i < first; ++i) {
+        taken += lines[i].size();
+    }
+    EXPECT_GT(first, 0u);
+    EXPECT_LE(taken, static_cast<size_t>(bound));
+    EXPECT_LT(taken, static_cast<size_t>(held)) << "the first poll took everything there was";
+    for (int i = 0; i < 200 && m_session.calls.size() < lines.size(); ++i) {
+        Pump();
+    }
+    sender.join();
+    ASSERT_EQ(m_session.calls.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(m_session.calls[i], "AddChatText(line " + std::to_string(i) + ")");
     }
 }
 
