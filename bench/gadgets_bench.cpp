@@ -2,6 +2,12 @@
 // buttons and 20 word-wrapped texts. A full repaint, and hovering one button
 // (its repaint after the pointer enters it), against memcpy of a whole RGB565
 // frame; breaking a 4 KB text into lines against memcpy of the text.
+//
+// A combo box of 1,000 items on the same screen: opening its list (a row
+// button for every item), scrolling the list to the end and painting the
+// frame, then closing it and deleting the rows; and, with the list open,
+// scrolling it from one end to the other and back with a frame painted at
+// each end. Both against the same memcpy of a frame.
 
 #include "device/DeviceFont.h"
 #include "device/Display.h"
@@ -9,6 +15,9 @@
 #include "framework/GameApplication.h"
 #include "framework/Resource.h"
 #include "gadgets/Button.h"
+#include "gadgets/ComboBox.h"
+#include "gadgets/ListBox.h"
+#include "gadgets/ScrollBar.h"
 #include "gadgets/StaticText.h"
 
 #include <benchmark/benchmark.h>
@@ -57,9 +66,18 @@ public:
             t->SetVisible(true);
             Root()->AddChildBack(t);
         }
+        combo = new ComboBox("combo");
+        combo->MoveTo(10, 10);
+        combo->SetSize(200, 20);
+        combo->SetVisible(true);
+        Root()->AddChildFront(combo);
+        for (int i = 0; i < 1000; ++i) {
+            combo->AddItem("mode " + std::to_string(i), "Display mode number " + std::to_string(i));
+        }
         FrameStep();
     }
     std::vector<Button*> buttons;
+    ComboBox* combo = nullptr;
 };
 
 BenchApp& App() {
@@ -115,6 +133,40 @@ void BM_BreakLines4K(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_BreakLines4K);
+
+void BM_ComboOpen1000AndScrollToEnd(benchmark::State& state) {
+    BenchApp& app = App();
+    ComboBox* combo = app.combo;
+    for (auto _ : state) {
+        combo->Click(1);
+        ListBox* list = combo->OpenList();
+        list->ScrollVerticalTo(list->VBar()->Maximum());
+        app.FrameStep();
+        combo->ClosePopUp();
+        Gadget::DeleteDeadGadgets();
+        app.FrameStep();
+    }
+    state.counters["items"] = 1000;
+}
+BENCHMARK(BM_ComboOpen1000AndScrollToEnd)->Unit(benchmark::kMicrosecond);
+
+void BM_ComboScrollOpenList1000(benchmark::State& state) {
+    BenchApp& app = App();
+    ComboBox* combo = app.combo;
+    combo->Click(1);
+    ListBox* list = combo->OpenList();
+    app.FrameStep();
+    for (auto _ : state) {
+        list->ScrollVerticalTo(list->VBar()->Maximum());
+        app.FrameStep();
+        list->ScrollVerticalTo(0);
+        app.FrameStep();
+    }
+    combo->ClosePopUp();
+    Gadget::DeleteDeadGadgets();
+    app.FrameStep();
+}
+BENCHMARK(BM_ComboScrollOpenList1000)->Unit(benchmark::kMicrosecond);
 
 // References: copying one whole RGB565 frame; copying the 4 KB text.
 void BM_MemcpyFrame(benchmark::State& state) {

@@ -4,8 +4,16 @@
 // cap varies to show how the cost of an append grows with the number of rows
 // held. "per_append" is the time of one append (add, drop, scroll, and the
 // deletion of the dropped row); "rows_placed_per_append" counts the rows the
-// list moved, showed or hid per append. Reference in the same run: memcpy of one
-// 800 x 600 RGB565 frame.
+// list moved, showed or hid per append.
+//
+// The games list of the hub holding 500 games, where the main screen has it,
+// with the default arena pictures: one UpdateGame that changes a player count,
+// then the frame that shows it ("per_update", "presented_px" per update), for
+// a game in view (arg 1) and one scrolled out of view (arg 0); and one tick
+// of the whole list, whose 500 count-downs run, with its frame ("per_tick",
+// "presented_px" per tick).
+//
+// Reference in the same run: memcpy of one 800 x 600 RGB565 frame.
 
 #include "device/Display.h"
 #include "framework/Draw.h"
@@ -13,6 +21,7 @@
 #include "framework/Resource.h"
 #include "gadgets/ListBox.h"
 #include "gadgets/ScrollBar.h"
+#include "hub/views/Games.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,8 +57,10 @@ public:
         UseDisplayBackend(CreateHeadlessDisplay());
         InitResources(2, 2);
         AddDirectory(VT2_FONT_DIR);
+        OpenArchive(VT2_DATA_DIR "/vt2h.slb");
         Initialise();
     }
+    uint64_t Presented() const { return Display()->Stats().presentedPixels; }
 };
 
 BenchApp& App() {
@@ -97,6 +108,65 @@ void BM_ChatAppend(benchmark::State& state) {
     state.counters["rows_placed_per_append"] = static_cast<double>(moves) / appends;
 }
 BENCHMARK(BM_ChatAppend)->Arg(125)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+constexpr int kGames = 500;
+
+// 500 games of every type with count-downs, in the games list's place.
+VT2HGames* MakeGames(BenchApp& app) {
+    auto* list = new VT2HGames();
+    list->MoveTo(22, 237);
+    list->SetSize(189, 93);
+    list->SetScrollSteps(10, 32);
+    list->SetVisible(true);
+    app.Root()->AddChildBack(list);
+    for (int i = 0; i < kGames; ++i) {
+        const TeamCount teams[4] = {{i % 9, 9 - i % 9}, {2, 7}, {3, 6}, {4, 5}};
+        list->UpdateGame(i + 1, i % 3, teams, "Open", "Team", 300 + i);
+    }
+    app.FrameStep();
+    return list;
+}
+
+void BM_GameUpdate(benchmark::State& state) {
+    BenchApp& app = App();
+    VT2HGames* list = MakeGames(app);
+    // The first game is in view; the 250th lies far below it.
+    const int number = state.range(0) != 0 ? 1 : 250;
+    const int type = (number - 1) % 3;
+    const uint64_t presented = app.Presented();
+    int players = 0;
+    for (auto _ : state) {
+        const TeamCount teams[4] = {{++players % 9, 1}, {2, 7}, {3, 6}, {4, 5}};
+        list->UpdateGame(number, type, teams, "Open", "Team", 300);
+        app.FrameStep();
+    }
+    const double updates = static_cast<double>(state.iterations());
+    state.counters["per_update"] =
+        benchmark::Counter(updates, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["presented_px"] = static_cast<double>(app.Presented() - presented) / updates;
+    list->Destroy();
+    Gadget::DeleteDeadGadgets();
+    app.FrameStep();
+}
+BENCHMARK(BM_GameUpdate)->Arg(1)->Arg(0);
+
+void BM_GamesTick(benchmark::State& state) {
+    BenchApp& app = App();
+    VT2HGames* list = MakeGames(app);
+    const uint64_t presented = app.Presented();
+    for (auto _ : state) {
+        app.Tick(16);
+        app.FrameStep();
+    }
+    const double ticks = static_cast<double>(state.iterations());
+    state.counters["per_tick"] =
+        benchmark::Counter(ticks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["presented_px"] = static_cast<double>(app.Presented() - presented) / ticks;
+    list->Destroy();
+    Gadget::DeleteDeadGadgets();
+    app.FrameStep();
+}
+BENCHMARK(BM_GamesTick);
 
 // Reference: copying one whole RGB565 frame.
 void BM_MemcpyFrame(benchmark::State& state) {

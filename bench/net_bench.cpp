@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <thread>
@@ -152,9 +153,16 @@ void BM_PeerByteToOnRead_SocketPacedLoop(benchmark::State& state) {
     for (auto _ : state) {
         connection.arrived = false;
         writer.Request();
-        while (!connection.arrived) {
+        // The peer answers within milliseconds; a byte that never comes fails
+        // the benchmark instead of hanging it.
+        const auto giveUp = Clock::now() + std::chrono::seconds(5);
+        while (!connection.arrived && Clock::now() < giveUp) {
             vt2::NetWaitForActivity(16);
             vt2::NetPoll();
+        }
+        if (!connection.arrived) {
+            state.SkipWithError("the peer's byte never arrived");
+            break;
         }
         state.SetIterationTime(std::chrono::duration<double>(connection.readAt - writer.WrittenAt()).count());
     }
@@ -170,9 +178,16 @@ void BM_PeerByteToOnRead_SleepPacedLoop(benchmark::State& state) {
     for (auto _ : state) {
         connection.arrived = false;
         writer.Request();
-        while (!connection.arrived) {
+        // The peer answers within milliseconds; a byte that never comes fails
+        // the benchmark instead of hanging it.
+        const auto giveUp = Clock::now() + std::chrono::seconds(5);
+        while (!connection.arrived && Clock::now() < giveUp) {
             vt2::SleepMs(10);
             vt2::NetPoll();
+        }
+        if (!connection.arrived) {
+            state.SkipWithError("the peer's byte never arrived");
+            break;
         }
         state.SetIterationTime(std::chrono::duration<double>(connection.readAt - writer.WrittenAt()).count());
     }
@@ -188,7 +203,11 @@ void BM_Reference_PeerByteToBlockingRecv(benchmark::State& state) {
     for (auto _ : state) {
         writer.Request();
         char byte;
-        recv(fd, &byte, 1, 0);
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 5000) != 1 || recv(fd, &byte, 1, 0) != 1) {
+            state.SkipWithError("the peer's byte never arrived");
+            break;
+        }
         const Clock::time_point readAt = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(readAt - writer.WrittenAt()).count());
     }

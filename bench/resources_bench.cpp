@@ -18,6 +18,9 @@ struct Fixture {
     std::filesystem::path dir;
     std::string archive;
     std::string looseMegabyte;
+    // Empty when the set-up worked; otherwise what failed (every benchmark
+    // then reports it instead of timing nothing).
+    std::string error;
 
     Fixture() {
         dir = std::filesystem::temp_directory_path() / ("vt2bench-" + std::to_string(getpid()));
@@ -39,13 +42,20 @@ struct Fixture {
         }
         looseMegabyte = (dir / "loose.bin").string();
         std::FILE* f = std::fopen(looseMegabyte.c_str(), "wb");
-        std::fwrite(big.bytes.data(), 1, big.bytes.size(), f);
-        std::fclose(f);
+        if (f == nullptr || std::fwrite(big.bytes.data(), 1, big.bytes.size(), f) != big.bytes.size()) {
+            error = "cannot write " + looseMegabyte;
+        }
+        if (f != nullptr) {
+            std::fclose(f);
+        }
         inputs.push_back(std::move(big));
         archive = (dir / "bench.slb").string();
-        vt2::WriteArchive(archive, std::move(inputs), nullptr);
-        vt2::InitResources(20, 20);
-        vt2::OpenArchive(archive);
+        std::string why;
+        if (!vt2::WriteArchive(archive, std::move(inputs), &why)) {
+            error = "cannot write the archive: " + why;
+        } else if (!vt2::InitResources(20, 20) || vt2::OpenArchive(archive) < 0) {
+            error = "cannot open the archive (" + std::to_string(vt2::ResourceError()) + ")";
+        }
     }
     ~Fixture() {
         vt2::ShutdownResources();
@@ -58,8 +68,19 @@ Fixture& Shared() {
     return fixture;
 }
 
+// False (and the benchmark marked as failed) when the shared set-up did not work.
+bool Ready(benchmark::State& state) {
+    if (!Shared().error.empty()) {
+        state.SkipWithError(Shared().error.c_str());
+        return false;
+    }
+    return true;
+}
+
 void BM_LookupHit(benchmark::State& state) {
-    Shared();
+    if (!Ready(state)) {
+        return;
+    }
     int i = 0;
     char name[32];
     for (auto _ : state) {
@@ -67,13 +88,19 @@ void BM_LookupHit(benchmark::State& state) {
         uint32_t size = 0;
         std::FILE* f = vt2::OpenResource(name, &size);
         benchmark::DoNotOptimize(f);
+        if (f == nullptr || size != 64) {
+            state.SkipWithError("a lookup that should hit missed");
+            break;
+        }
         vt2::CloseResource(f);
     }
 }
 BENCHMARK(BM_LookupHit);
 
 void BM_LookupMiss(benchmark::State& state) {
-    Shared();
+    if (!Ready(state)) {
+        return;
+    }
     int i = 0;
     char name[32];
     for (auto _ : state) {
@@ -81,16 +108,27 @@ void BM_LookupMiss(benchmark::State& state) {
         uint32_t size = 0;
         std::FILE* f = vt2::OpenResource(name, &size);
         benchmark::DoNotOptimize(f);
+        if (f != nullptr) {
+            vt2::CloseResource(f);
+            state.SkipWithError("a lookup that should miss found something");
+            break;
+        }
     }
 }
 BENCHMARK(BM_LookupMiss);
 
 void BM_LoadResource1MB(benchmark::State& state) {
-    Shared();
+    if (!Ready(state)) {
+        return;
+    }
     for (auto _ : state) {
         uint32_t size = 0;
         auto bytes = vt2::LoadResource("big.bin", &size);
         benchmark::DoNotOptimize(bytes);
+        if (!bytes || bytes->size() != (1u << 20)) {
+            state.SkipWithError("the megabyte did not load");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (1 << 20));
 }
@@ -98,12 +136,23 @@ BENCHMARK(BM_LoadResource1MB);
 
 // The reference: open, allocate and fread the same megabyte from a plain file.
 void BM_Fread1MB(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     const std::string path = Shared().looseMegabyte;
     for (auto _ : state) {
         std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (f == nullptr) {
+            state.SkipWithError("cannot open the plain file");
+            break;
+        }
         std::vector<uint8_t> bytes(1 << 20);
         size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
+        if (n != bytes.size()) {
+            state.SkipWithError("short read of the plain file");
+            break;
+        }
         benchmark::DoNotOptimize(n);
         benchmark::DoNotOptimize(bytes);
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace vt2 {
 
@@ -61,6 +62,11 @@ bool ParsePoint(std::string_view* rest, InputScript::Command* command, std::stri
     command->x = static_cast<int>(x);
     command->y = static_cast<int>(y);
     return true;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
 }
 
 void PushPointer(DisplayBackend& display, EventKind kind, int x, int y, uint32_t buttons) {
@@ -153,6 +159,14 @@ InputScript InputScript::Parse(std::string_view text, std::vector<std::string>* 
                 why = "expects milliseconds (0 to " + std::to_string(kMaxWaitMs) + ")";
             }
             command.waitMs = static_cast<uint32_t>(ms);
+        } else if (word == "await") {
+            command.op = Op::Await;
+            command.text = std::string(Trim(rest));
+            rest = {};
+            if (command.text.empty()) {
+                ok = false;
+                why = "expects a file name";
+            }
         } else if (word == "shot") {
             command.op = Op::Shot;
             command.text = std::string(Trim(rest));
@@ -201,7 +215,8 @@ int InputScript::MsUntilDue(uint32_t now) const {
         return -1;
     }
     if (!m_waiting) {
-        return 0;
+        const Command& next = m_commands[m_next];
+        return next.op == Op::Await && !FileExists(next.text) ? kAwaitPollMs : 0;
     }
     const auto left = static_cast<int32_t>(m_dueAt - now);
     return left > 0 ? left : 0;
@@ -214,6 +229,9 @@ InputScript::Result InputScript::Step(uint32_t now, DisplayBackend& display) {
                 return Result::Continue;
             }
             m_waiting = false;
+        }
+        if (m_commands[m_next].op == Op::Await && !FileExists(m_commands[m_next].text)) {
+            return Result::Continue;
         }
         const Command& c = m_commands[m_next++];
         switch (c.op) {
@@ -248,6 +266,8 @@ InputScript::Result InputScript::Step(uint32_t now, DisplayBackend& display) {
         case Op::Wait:
             m_waiting = true;
             m_dueAt = now + c.waitMs;
+            break;
+        case Op::Await:
             break;
         case Op::Shot:
             if (display.Front() == nullptr) {

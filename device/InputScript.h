@@ -9,6 +9,8 @@
 //   key NAME                press and release a key ("Return", "F2", "ctrl+F2", "a"; see ParseKeyName)
 //   type TEXT               type the rest of the line, one key per character
 //   wait MS                 let MS milliseconds pass before the next command
+//   await FILE              hold the rest until FILE exists (a test creates it once
+//                           the program reached the state it waits for)
 //   shot FILE.png           write the frame as last presented to a PNG file
 //   quit                    end the program
 //
@@ -31,7 +33,7 @@ class DisplayBackend;
 
 class InputScript {
 public:
-    enum class Op : uint8_t { Click, Press, Release, Move, Key, Type, Wait, Shot, Quit };
+    enum class Op : uint8_t { Click, Press, Release, Move, Key, Type, Wait, Await, Shot, Quit };
     struct Command {
         Op op = Op::Quit;
         int line = 0;
@@ -41,11 +43,13 @@ public:
         int virtualKey = 0;
         uint32_t modifiers = 0;
         uint32_t waitMs = 0;
-        std::string text; // type: the text; shot: the file
+        std::string text; // type: the text; shot, await: the file
     };
 
     static constexpr int kMaxCoordinate = 100000;
     static constexpr uint32_t kMaxWaitMs = 3600000;
+    // How often an "await" looks for its file.
+    static constexpr int kAwaitPollMs = 10;
 
     // Reads a script; every line that cannot be used is described in *problems
     // ("line 3: unknown command 'clik'") and left out.
@@ -60,7 +64,8 @@ public:
     // written) are reported on standard error and the script goes on.
     Result Step(uint32_t now, DisplayBackend& display);
     // Milliseconds until the next command is due: 0 when one is due now, -1
-    // when the script is finished.
+    // when the script is finished; an "await" whose file is missing is looked
+    // at again after kAwaitPollMs.
     int MsUntilDue(uint32_t now) const;
     bool Finished() const { return m_next >= m_commands.size(); }
 

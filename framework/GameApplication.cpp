@@ -799,6 +799,11 @@ void GameApplication::MouseMove(int x, int y) {
 }
 
 Gadget* GameApplication::FindGadgetAt(int x, int y) {
+    // A root that ignores the pointer keeps it from the whole tree, modal
+    // gadgets included (a program that is busy takes no clicks).
+    if (m_root != nullptr && m_root->HasFlag(Gadget::kIgnoresPointer)) {
+        return nullptr;
+    }
     if (m_capture != nullptr) {
         return m_capture;
     }

@@ -41,6 +41,8 @@ public:
     int RowCount() const { return m_area->RowCount(); }
     // The selected row's index, -1 for none (kept right as rows come and go).
     int SelectedIndex() const { return m_area->SelectedIndex(); }
+    // Selects a row without a click (see SimpleList::SelectRow); -1 clears.
+    void SelectRow(int index) { m_area->SelectRow(index); }
 
     // Moves the vertical bar (when there is one) to value, clamped, and the rows with it.
     void ScrollVerticalTo(int value);

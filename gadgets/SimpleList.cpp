@@ -185,6 +185,29 @@ void SimpleList::RemoveAll() {
     Layout();
 }
 
+void SimpleList::SelectRow(int index) {
+    if (m_stale) {
+        Layout();
+    }
+    Gadget* row = RowAt(index);
+    if (row != nullptr && index == m_selected) {
+        return;
+    }
+    if (Gadget* previous = RowAt(m_selected)) {
+        m_selected = -1;
+        ListItemUnSelectMemo unselect(this);
+        previous->HandleMemo(unselect);
+    }
+    m_selected = -1;
+    // The unselected row may have taken itself out of the list.
+    row = RowAt(index);
+    if (row != nullptr) {
+        m_selected = index;
+        ListItemSelectMemo select(this, row->X(), row->Y());
+        row->HandleMemo(select);
+    }
+}
+
 Gadget* SimpleList::RowAt(int index) const {
     if (index < 0 || index >= m_rowCount) {
         return nullptr;

@@ -84,6 +84,11 @@ public:
     // Destroys every row.
     void RemoveAll();
 
+    // Makes the row at index the selection as a click would, telling the rows
+    // (the one that had it loses it first), but sends the parent nothing. An
+    // index that names no row clears the selection.
+    void SelectRow(int index);
+
     Gadget* RowAt(int index) const;
     int IndexOf(const Gadget* row) const;
     // Where the row at index starts in the content (from the top in one

@@ -9,6 +9,7 @@
 
 #include "framework/CommandLine.h"
 #include "hub/core/HubApplication.h"
+#include "hub/views/HubViews.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
     }
 
     vt2::HubApplication hub;
+    vt2::HubViews views(hub);
+    hub.SetScreens(&views);
     hub.ReadOptionFile("mphost.dat");
     const int code = hub.Run(commandLine.Argc(), commandLine.Argv());
     return code != 0 ? code : hub.HubExitCode();

@@ -10,6 +10,10 @@ std::function<uint32_t()>& Source() {
     static std::function<uint32_t()> source;
     return source;
 }
+std::function<void(uint32_t)>& SleepHook() {
+    static std::function<void(uint32_t)> hook;
+    return hook;
+}
 } // namespace
 
 uint32_t GetTickCount() {
@@ -21,11 +25,19 @@ uint32_t GetTickCount() {
 }
 
 void SleepMs(uint32_t ms) {
+    if (auto& hook = SleepHook()) {
+        hook(ms);
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void SetTickSource(std::function<uint32_t()> source) {
     Source() = std::move(source);
+}
+
+void SetSleepHook(std::function<void(uint32_t ms)> hook) {
+    SleepHook() = std::move(hook);
 }
 
 } // namespace vt2

@@ -16,4 +16,8 @@ void SleepMs(uint32_t ms);
 // restores the real clock.
 void SetTickSource(std::function<uint32_t()> source);
 
+// Tests replace SleepMs to watch a bounded wait without spending its time; an
+// empty function restores the real sleep.
+void SetSleepHook(std::function<void(uint32_t ms)> hook);
+
 } // namespace vt2

@@ -4,13 +4,27 @@
 #   2. builds the release preset and runs every test label
 #   3. builds the asan preset (AddressSanitizer + UBSan) and runs the unit and
 #      integration labels under it
-#   4. builds the libFuzzer targets and runs each over its committed seeds
+#   4. runs every test program once more as one whole process, its tests in a
+#      random order (CTest runs each test in a process of its own, which hides
+#      tests that depend on what an earlier one left behind)
+#   5. builds the libFuzzer targets and runs each over its committed seeds
 # Ends with one line "N passed, N failed[, N skipped]" and a non-zero exit on any failure.
+#
+# In CI (the environment variable CI set to anything but "", "0" or "false";
+# .ci/run sets it) a skipped test is a failure: the bootstrap installs
+# everything the tests need, so a skip there means a test silently did not run.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 bash scripts/bootstrap.sh || { echo "bootstrap failed"; exit 1; }
+
+in_ci() {
+    case "${CI:-}" in
+        "" | 0 | false | FALSE | False) return 1 ;;
+        *) return 0 ;;
+    esac
+}
 
 jobs=$(nproc)
 results=$(mktemp -d)
@@ -22,13 +36,43 @@ step() { printf '\n== %s\n' "$*"; }
 run_ctest() { # <build dir> <junit file> [ctest args...]
     local dir=$1 junit=$2
     shift 2
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" --output-junit "$junit" "$@"
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" --output-junit "$junit" "$@" |
+        tee "$junit.log"
+}
+
+# Each test program of a build as one process, its tests shuffled. Every
+# program counts as one result; the tests it skipped are counted too.
+whole_passed=0
+whole_failed=0
+whole_skipped=0
+run_whole() { # <build dir>
+    local dir=$1 exe name log skips
+    while IFS= read -r exe; do
+        name=${exe##*/}
+        log="$results/whole_$name.log"
+        # The same working directory CTest gives the program's tests.
+        if (cd "$(dirname "$exe")" && timeout 1800 "./$name" --gtest_shuffle) >"$log" 2>&1; then
+            whole_passed=$((whole_passed + 1))
+            echo "whole run passed: $name"
+        else
+            whole_failed=$((whole_failed + 1))
+            echo "whole run FAILED: $name ($(grep -m1 -o 'Randomizing tests. orders with a seed of [0-9]*' "$log"))"
+            grep -E '^\[  FAILED  \]|Failure$' "$log" | head -n 40
+        fi
+        skips=$(grep -cE '^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$' "$log")
+        if [[ $skips -gt 0 ]]; then
+            whole_skipped=$((whole_skipped + skips))
+            grep -E '^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$' "$log" | sed "s/^/$name: /"
+        fi
+    done < <(find "$dir/tests" -type f -perm -u+x -regex '.*/test_[a-z0-9_]*_\(unit\|integration\|e2e\)' | sort)
 }
 
 step "release: configure and build"
 if cmake --preset release && cmake --build --preset release -j "$jobs"; then
     step "release: all tests"
     run_ctest build/release "$results/release.xml"
+    step "release: every test program whole, its tests shuffled"
+    run_whole build/release
 else
     echo "release build failed"
     build_failures=$((build_failures + 1))
@@ -79,8 +123,15 @@ xmls=("$results"/release.xml "$results"/asan.xml)
 tests=$(count tests "${xmls[@]}")
 failed=$(count failures "${xmls[@]}")
 skipped=$(( $(count skipped "${xmls[@]}") + $(count disabled "${xmls[@]}") ))
-passed=$((tests - failed - skipped + fuzz_passed))
-failed=$((failed + fuzz_failed + build_failures))
+passed=$((tests - failed - skipped + fuzz_passed + whole_passed))
+skipped=$((skipped + whole_skipped))
+failed=$((failed + fuzz_failed + build_failures + whole_failed))
+if [[ $skipped -gt 0 ]] && in_ci; then
+    echo
+    echo "$skipped skipped in CI, where every test must run:"
+    grep -h '\*\*\*Skipped' "$results"/*.xml.log 2>/dev/null
+    failed=$((failed + skipped))
+fi
 
 summary="$passed passed, $failed failed"
 [[ $skipped -gt 0 ]] && summary="$summary, $skipped skipped"

@@ -4,12 +4,14 @@
 #include "framework/Draw.h"
 #include "framework/Gadget.h"
 #include "framework/Resource.h"
+#include "framework/RootGadget.h"
 #include "framework/Sound.h"
 #include "gadgets/Button.h"
-#include "hub/core/HubConnection.h"
-#include "hub/core/HubRoot.h"
+#include "hub/core/HubCoreConnection.h"
+#include "hub/core/HubScreens.h"
 #include "hub/options/DisplayDevices.h"
 #include "hub/protocol/Directives.h"
+#include "hub/protocol/GameProto.h"
 #include "net/DatagramProbe.h"
 #include "net/Net.h"
 #include "platform/Clock.h"
@@ -29,14 +31,6 @@ namespace vt2 {
 namespace {
 
 HubApplication* g_hub = nullptr;
-
-std::optional<RegistryValue> ReadHubValue(std::string_view name) {
-    RegistryKey key;
-    if (RegistryKey::Open(HubApplication::kRegistryKey, &key) != RegistryStatus::Ok) {
-        return std::nullopt;
-    }
-    return key.GetValue(name);
-}
 
 void StripLineEnd(char* line) {
     size_t n = std::strlen(line);
@@ -83,9 +77,37 @@ HubSession* HubApplication::Session() const {
     return m_session.get();
 }
 
-VT2HRoot* HubApplication::HubRoot() const {
-    Gadget* root = Root();
-    return root != nullptr && root->IsA(VT2HRoot::kTypeName) ? static_cast<VT2HRoot*>(root) : nullptr;
+std::optional<std::vector<uint8_t>> HubApplication::ReadHubValue(std::string_view name) {
+    RegistryKey key;
+    if (RegistryKey::Open(kRegistryKey, &key) != RegistryStatus::Ok) {
+        return std::nullopt;
+    }
+    std::optional<RegistryValue> value = key.GetValue(name);
+    if (!value) {
+        return std::nullopt;
+    }
+    return std::move(value->data);
+}
+
+std::optional<std::string> HubApplication::ReadHubText(std::string_view name) {
+    const std::optional<std::vector<uint8_t>> bytes = ReadHubValue(name);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    const auto zero = std::find(bytes->begin(), bytes->end(), 0);
+    return std::string(bytes->begin(), zero);
+}
+
+bool HubApplication::WriteHubValue(std::string_view name, std::span<const uint8_t> bytes) {
+    RegistryKey key;
+    if (RegistryKey::Create(kRegistryKey, &key) != RegistryStatus::Ok) {
+        return false;
+    }
+    return key.SetValue(name, RegistryType::Binary, bytes.data(), bytes.size()) == RegistryStatus::Ok;
+}
+
+bool HubApplication::WriteHubText(std::string_view name, std::string_view text) {
+    return WriteHubValue(name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 bool HubApplication::HubOption(const char* name, const char* value, bool force) {
@@ -190,10 +212,10 @@ std::string HubApplication::LookupSetting(const char* key, const std::string& de
 }
 
 void HubApplication::Initialise() {
-    if (auto value = ReadHubValue("WindowHub"); value && !value->data.empty()) {
-        if (value->data[0] == '0') {
+    if (auto value = ReadHubValue("WindowHub"); value && !value->empty()) {
+        if ((*value)[0] == '0') {
             m_windowed = false;
-        } else if (value->data[0] == '1') {
+        } else if ((*value)[0] == '1') {
             m_windowed = true;
         }
     }
@@ -239,12 +261,9 @@ void HubApplication::Initialise() {
 
 bool HubApplication::ConnectToHub() {
     const std::string endpoint = "tcp://" + m_host + ":" + m_port;
-    std::string brand = "none";
-    if (auto value = ReadHubValue("Brand")) {
-        const auto zero = std::find(value->data.begin(), value->data.end(), 0);
-        brand.assign(value->data.begin(), zero);
-    }
-    m_session = std::make_unique<HubConnection>(*this, endpoint, brand);
+    const std::string brand = ReadHubText("Brand").value_or("none");
+    m_session = m_screens != nullptr ? m_screens->CreateSession(endpoint, brand)
+                                     : std::make_unique<HubCoreConnection>(*this, endpoint, brand);
     m_probe = std::make_unique<DatagramProbe>();
     if (!m_probe->Open("udp://:20000")) {
         m_probe.reset();
@@ -365,6 +384,11 @@ void HubApplication::KeyRepeat(const KeyEvent& key) {
 }
 
 void HubApplication::SetInteractive(bool interactive) {
+    if (interactive != m_interactive) {
+        // The pointer's picture changes where it stands (the arrow and the
+        // hourglass together).
+        Invalidate(Rect{PointerX() - 6, PointerY() - 6, PointerX() + 16, PointerY() + 16});
+    }
     m_interactive = interactive;
     if (Gadget* root = Root()) {
         root->SetPointerEnabled(interactive);
@@ -422,14 +446,9 @@ void HubApplication::DrawPointer() {
 }
 
 Gadget* HubApplication::CreateRootGadget() {
-    auto* root = new VT2HRoot(m_width, m_height);
-    // With a key the server signs the player in at once; so does a game that
-    // just ended (the I/O flag is set then).
-    if (!m_sessionKey.empty() || m_ioFlag) {
-        root->ShowMainScreen();
-    } else if (m_session && m_session->State() == SessionState::AwaitingLogin) {
-        root->ShowSignIn({});
-    }
+    Gadget* root =
+        m_screens != nullptr ? m_screens->CreateRoot(m_width, m_height) : new RootGadget(m_width, m_height);
+    root->SetPointerEnabled(m_interactive);
     return root;
 }
 
@@ -497,11 +516,9 @@ void HubApplication::ServerDisconnected() {
         return;
     }
     if (IsDisplayActive()) {
-        if (VT2HRoot* root = HubRoot()) {
-            root->ShowExitDialog("Server has disconnected", 1);
-            return;
+        if (m_screens == nullptr || !m_screens->ShowExitDialog("Server has disconnected", 1)) {
+            QuitNow();
         }
-        QuitNow();
         return;
     }
     WaitForGameExit();
@@ -510,9 +527,8 @@ void HubApplication::ServerDisconnected() {
 }
 
 void HubApplication::RequestExit(int flag) {
-    VT2HRoot* root = HubRoot();
-    if (!m_exitMessage.empty() && root != nullptr && IsDisplayActive()) {
-        root->ShowExitDialog(m_exitMessage, flag);
+    if (!m_exitMessage.empty() && IsDisplayActive() && m_screens != nullptr &&
+        m_screens->ShowExitDialog(m_exitMessage, flag)) {
         return;
     }
     QuitNow();
@@ -525,8 +541,8 @@ void HubApplication::OpenPageAndQuit(std::string_view url) {
 
 void HubApplication::ShowSignUp(std::string_view text) {
     m_signUpText = std::string(text);
-    if (VT2HRoot* root = HubRoot()) {
-        root->ShowSignUp(m_signUpText);
+    if (m_screens != nullptr) {
+        m_screens->ShowSignUp(m_signUpText);
     }
 }
 

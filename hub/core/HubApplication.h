@@ -12,9 +12,12 @@
 #include "framework/GameApplication.h"
 #include "platform/Process.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,9 +25,8 @@
 namespace vt2 {
 
 class DatagramProbe;
-class HubConnection;
+class HubScreens;
 class HubSession;
-class VT2HRoot;
 
 class HubApplication : public GameApplication {
 public:
@@ -40,6 +42,22 @@ public:
     // The one hub application (null when there is none).
     static HubApplication* Hub();
 
+    // The screens: what builds the root gadget and the session's listener.
+    // Set once before Run; the object must outlive the application.
+    void SetScreens(HubScreens* screens) { m_screens = screens; }
+    HubScreens* Screens() const { return m_screens; }
+
+    // The hub's own values in the registry store, under kRegistryKey
+    // ("WindowHub", "Brand", "Login", "PlanetMode"): the bytes, or nothing
+    // when the key or the value is missing.
+    static std::optional<std::vector<uint8_t>> ReadHubValue(std::string_view name);
+    // A value as text: its bytes up to the first zero byte.
+    static std::optional<std::string> ReadHubText(std::string_view name);
+    // Stores a binary value, creating the key when needed; false when the
+    // store cannot be written.
+    static bool WriteHubValue(std::string_view name, std::span<const uint8_t> bytes);
+    static bool WriteHubText(std::string_view name, std::string_view text);
+
     // The hub's own options; false for one it does not know (or a value where
     // none belongs, or none where one is needed).
     bool HubOption(const char* name, const char* value, bool force);
@@ -50,7 +68,8 @@ public:
     std::string LookupSetting(const char* key, const std::string& defaultValue);
     bool ConnectToHub();
 
-    // While not interactive the pointer reaches no gadget and shows as busy.
+    // While not interactive the pointer reaches no gadget (not even a modal
+    // one) and shows as busy; a root built meanwhile starts the same way.
     void SetInteractive(bool interactive);
     bool IsInteractive() const { return m_interactive; }
     // Text shown over the pointer; empty removes it.
@@ -109,7 +128,8 @@ public:
     const std::string& WebPageAtExit() const { return m_webPage; }
     int CityMapSlot() const { return m_cityMapSlot; }
     const std::map<std::string, int, std::less<>>& MountedArchives() const { return m_mounted; }
-    VT2HRoot* HubRoot() const;
+    // The running game client's process id (0: none).
+    int GameProcessId() const { return m_gameProcess.IsStarted() ? m_gameProcess.Id() : 0; }
 
     // GameApplication.
     void HandleOption(const char* name, const char* value) override;
@@ -148,7 +168,8 @@ private:
     Colour m_captionColour;
     std::map<std::string, std::vector<std::string>, std::less<>> m_tabStyles;
     std::map<std::string, std::set<std::string>, std::less<>> m_comboLists;
-    std::unique_ptr<HubConnection> m_session;
+    HubScreens* m_screens = nullptr;
+    std::unique_ptr<HubSession> m_session;
     std::unique_ptr<DatagramProbe> m_probe;
     int m_looseSlot = -1;
     std::string m_exitMessage;

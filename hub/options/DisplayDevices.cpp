@@ -69,7 +69,9 @@ bool ProbeGlide3(DisplayDevice* device) {
     const int32_t bytes = query(&any, nullptr);
     std::vector<GrResolution> list;
     if (bytes > 0 && bytes <= static_cast<int32_t>(sizeof(GrResolution) * 1024)) {
-        list.resize(static_cast<size_t>(bytes) / sizeof(GrResolution));
+        // Whole records, rounded up: the library writes as many bytes as it
+        // reported, and a count that ends inside a record must still fit.
+        list.resize((static_cast<size_t>(bytes) + sizeof(GrResolution) - 1) / sizeof(GrResolution));
         query(&any, list.data());
     }
     shutdown();

@@ -1560,6 +1560,11 @@ void HubSession::RequestObserve(int game, int team) {
     RequestGame(kMsgPO, game, team);
 }
 
+void HubSession::RequestJoin(long game, int team) {
+    const std::string number = std::to_string(game);
+    SendMessage(kMsgGS, {number, TeamColourName(team)});
+}
+
 void HubSession::SetOption(const std::string& word, bool on) {
     if (on) {
         m_options.insert(word);

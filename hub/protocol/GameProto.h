@@ -293,6 +293,9 @@ public:
     void SendChat(std::string_view text);
     void RequestPlay(int game, int team);
     void RequestObserve(int game, int team);
+    // The player chose a game and a team in the games list: "GS" with the
+    // game number and the team's colour name ("none" outside 0..3).
+    void RequestJoin(long game, int team);
     void SetOption(const std::string& word, bool on);
     void ReportError(std::string_view text);
     void ReportErrorAt(std::string_view file, int line, std::string_view text);

@@ -162,6 +162,30 @@ TEST(InputScriptTest, EachInputCommandEndsAStepAndWaitsHoldTheRest) {
     EXPECT_FALSE(script.Finished());
 }
 
+TEST(InputScriptTest, AwaitHoldsTheRestUntilItsFileExists) {
+    auto display = CreateHeadlessDisplay();
+    test::TempDir dir;
+    const std::string flag = dir / "ready";
+    std::vector<std::string> problems;
+    InputScript script = InputScript::Parse("await\nmove 1 1\nawait " + flag + "\nmove 2 2\n", &problems);
+    EXPECT_THAT(problems, ElementsAre("line 1: expects a file name"));
+    using R = InputScript::Result;
+    EXPECT_EQ(script.Step(0, *display), R::Continue);
+    EXPECT_THAT(Drain(*display), ElementsAre("move 1,1 0"));
+    // However much time passes, nothing happens before the file is there; the
+    // main loop is asked back soon to look again.
+    for (uint32_t now : {0u, 5000u, 3600000u}) {
+        EXPECT_EQ(script.MsUntilDue(now), InputScript::kAwaitPollMs);
+        EXPECT_EQ(script.Step(now, *display), R::Continue);
+        EXPECT_FALSE(display->HasPendingEvent());
+    }
+    test::WriteFile(flag, std::string());
+    EXPECT_EQ(script.MsUntilDue(3600000), 0);
+    EXPECT_EQ(script.Step(3600000, *display), R::Continue);
+    EXPECT_THAT(Drain(*display), ElementsAre("move 2,2 0"));
+    EXPECT_TRUE(script.Finished());
+}
+
 TEST(InputScriptTest, AShotWithoutAWindowIsReportedAndTheScriptGoesOn) {
     auto display = CreateHeadlessDisplay();
     test::TempDir dir;

@@ -3,7 +3,8 @@
 // A private X server (Xvfb) for whole-program tests, and what they need to
 // look at it the way a user would: find a window by its title, see whether it
 // is on screen and whom it belongs to, ask it to close, and run xdotool.
-// There is no window manager: windows are where the programs put them.
+// There is no window manager: windows are where the programs put them. Wait
+// for what they show with test::WaitFor (tests/support/TestSupport.h).
 
 #include "tests/support/TestSupport.h"
 
@@ -13,10 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Last: Xlib defines macros (None, Bool, Status) that other headers trip over.
@@ -29,19 +27,6 @@ namespace vt2::test {
 
 inline bool Installed(const char* program) {
     return ::access(program, X_OK) == 0;
-}
-
-// Polls until the condition holds or ten seconds passed.
-inline bool WaitFor(const std::function<bool()>& condition) {
-    using namespace std::chrono_literals;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
 }
 
 struct WindowBox {

@@ -118,9 +118,9 @@ protected:
                 GTEST_SKIP() << tool << " is not installed (scripts/bootstrap.sh installs it)";
             }
         }
-        if (!m_xvfb.Start(1920, 1440)) {
-            GTEST_SKIP() << "Xvfb did not start";
-        }
+        // Xvfb is there (checked above): one that does not come up is a broken
+        // machine, not a reason to leave the test out.
+        ASSERT_TRUE(m_xvfb.Start(1920, 1440)) << "Xvfb did not start";
         m_displayName = m_xvfb.Name();
         m_x = m_xvfb.X();
     }
@@ -166,13 +166,17 @@ TEST_F(GalleryE2eTest, RealInputReachesTheGadgetsAndTheCloseBoxAsksFirst) {
     EXPECT_NE(events.find("Red click"), std::string::npos) << events;
     EXPECT_NE(events.find("Red key-down 81 'q'"), std::string::npos) << events;
 
-    std::this_thread::sleep_for(200ms); // let the frame reach the screen
-    ASSERT_EQ(test::RunProgram({"/usr/bin/import", "-window", "root", shot}), 0);
     RgbImage screen;
-    ASSERT_TRUE(ReadPng(shot, &screen));
     auto at = [&](int fx, int fy) { return screen.At(window.x + fx * 2, window.y + fy * 2); };
-    EXPECT_EQ(at(43, 120), (Colour{255, 255, 255})); // the focus frame on the Red tile
-    EXPECT_GT(at(200, 170).r, 180);                  // the hovered Red tile
+    // The frame that handled the click reaches the screen a little later: take
+    // pictures until it shows the focus frame on the Red tile.
+    const bool focused = WaitFor([&] {
+        return test::RunProgram({"/usr/bin/import", "-window", "root", shot}) == 0 &&
+               ReadPng(shot, &screen) && at(43, 120) == (Colour{255, 255, 255});
+    });
+    ASSERT_TRUE(ReadPng(shot, &screen));
+    EXPECT_TRUE(focused) << "no focus frame on the Red tile";
+    EXPECT_GT(at(200, 170).r, 180); // the hovered Red tile
     EXPECT_LT(at(200, 170).g, 80);
     EXPECT_EQ(at(275, 200), FromRgb565(ToRgb565({20, 32, 56}))); // the backdrop between tiles
     EXPECT_EQ(screen.At(10, 10), (Colour{0, 0, 0}));             // the desktop outside the window

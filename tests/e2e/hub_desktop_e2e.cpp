@@ -65,9 +65,9 @@ protected:
                 GTEST_SKIP() << tool << " is not installed (scripts/bootstrap.sh installs it)";
             }
         }
-        if (!m_x.Start(1280, 1024)) {
-            GTEST_SKIP() << "Xvfb did not start";
-        }
+        // Xvfb is there (checked above): one that does not come up is a broken
+        // machine, not a reason to leave the test out.
+        ASSERT_TRUE(m_x.Start(1280, 1024)) << "Xvfb did not start";
         test::LinkDefaultData(m_dir, VT2_DATA_DIR);
     }
 

@@ -44,7 +44,16 @@ inline std::vector<uint8_t> BuiltFont(const std::string& name) {
 
 class DrawingFixture : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(InitResources(4, 4)); }
+    // The caches and the display format are process-wide, and not every test
+    // that ran before in this process used this fixture: start from the same
+    // clean slate that TearDown leaves.
+    void SetUp() override {
+        ReleaseDeviceImages();
+        FreeFonts();
+        device::SetTarget(nullptr);
+        SetDisplayFormat(PixelFormat::Rgb565);
+        ASSERT_TRUE(InitResources(4, 4));
+    }
 
     void TearDown() override {
         ReleaseDeviceImages();

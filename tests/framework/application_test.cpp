@@ -21,6 +21,7 @@ using test::Place;
 using test::Probe;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using ::testing::Not;
 
 // A colour as it comes back from the 16-bit frame.
@@ -353,6 +354,33 @@ TEST_F(ApplicationTest, CaptureKeepsThePointerUntilReleaseAndHoverFollowsAfter) 
     (void)a;
 }
 
+TEST_F(ApplicationTest, ARootThatIgnoresThePointerKeepsItFromEveryGadgetModalOnesToo) {
+    auto* a = Place(focus, 0, 0, 50, 50, "a", &log);
+    auto* dialog = Place(focus, 100, 0, 50, 50, "dialog", &log);
+    app.Pass();
+    log.clear();
+    const auto click = [&](int x, int y) {
+        app.Push(EventKind::MouseMove, x, y);
+        app.Push(EventKind::MouseDown, x, y, kButtonLeft);
+        app.Push(EventKind::MouseUp, x, y, kButtonLeft);
+        app.PumpEvents();
+    };
+    app.Root()->SetPointerEnabled(false);
+    click(10, 10);
+    app.PushModal(dialog);
+    click(110, 10);
+    click(10, 10); // outside the modal gadget, which would otherwise get it
+    EXPECT_THAT(log, IsEmpty());
+    EXPECT_EQ(app.CaptureGadget(), nullptr);
+
+    app.Root()->SetPointerEnabled(true);
+    click(110, 10);
+    EXPECT_THAT(log,
+                ElementsAre("dialog enter", "dialog move 10,10", "dialog down 10,10 1", "dialog up 10,10 1"));
+    app.PopModal();
+    (void)a;
+}
+
 TEST_F(ApplicationTest, OnlyTheChangedAreaIsPresented) {
     auto* g = Place(focus, 10, 10, 10, 10, "g", &log);
     app.Pass();
@@ -441,6 +469,14 @@ public:
 };
 
 TEST(PaletteTest, AnEightBitDisplayGetsTheColourCubeAndShowsThroughIt) {
+    // The display format and palette are process-wide: leave them as found
+    // for the tests that run after this one, however this one ends.
+    struct Restore {
+        ~Restore() {
+            DisplayPalette()->SetEntries(0, std::vector<Colour>(256, Colour{}));
+            SetDisplayFormat(PixelFormat::Rgb565);
+        }
+    } restore;
     std::vector<std::string> log;
     PaletteApp app;
     app.Initialise();
@@ -456,7 +492,6 @@ TEST(PaletteTest, AnEightBitDisplayGetsTheColourCubeAndShowsThroughIt) {
     app.Pass();
     EXPECT_EQ(app.Display()->Front()->Format(), PixelFormat::Indexed8);
     EXPECT_EQ(app.Display()->Front()->GetColour(5, 5), (Colour{204, 102, 0}));
-    SetDisplayFormat(PixelFormat::Rgb565);
 }
 
 TEST(PaletteTest, AMissingPaletteImageIsFatal) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
+#include <vector>
 
 namespace vt2 {
 namespace {
@@ -207,7 +210,11 @@ TEST_F(ImageTest, DamagedPicturesAreRefusedAndOnlyMemoryFailureIsFatal) {
 
 TEST_F(ImageTest, OnAnIndexedDisplayPicturesUseTheNearestPaletteColours) {
     SetDisplayFormat(PixelFormat::Indexed8);
-    const Colour entries[] = {{0, 0, 0}, {250, 5, 250}, {240, 10, 10}, {250, 250, 250}, {0, 0, 200}};
+    // The whole palette: whatever an earlier user left in the other entries
+    // would otherwise compete for the nearest colour.
+    std::vector<Colour> entries(256, Colour{0, 0, 0});
+    const Colour used[] = {{0, 0, 0}, {250, 5, 250}, {240, 10, 10}, {250, 250, 250}, {0, 0, 200}};
+    std::copy(std::begin(used), std::end(used), entries.begin());
     DisplayPalette()->SetEntries(0, entries);
     auto image = LoadImage("key.bmp", false);
     ASSERT_NE(image, nullptr);

@@ -53,9 +53,8 @@ TEST(GalleryWidgetsTest, ButtonsReportClicksRepeatsAndReleasesAndShowTheirHelpTa
                                             "release 370 200\n"
                                             "click 335 122\n" // "Enable it"
                                             "click 465 90\n"  // "Disabled" now clicks
-                                            "wait 30\n"
-                                            "click 465 90\n" // ...twice in a row
-                                            "move 745 590\n" // rest on the Widgets tab
+                                            "click 465 90\n"  // ...twice, one frame apart
+                                            "move 745 590\n"  // rest on the Widgets tab
                                             "wait 60\n"
                                             "shot " +
                                             two +

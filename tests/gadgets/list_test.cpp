@@ -284,6 +284,24 @@ TEST_F(ListTest, RemovingRowsKeepsTheSelectionOnItsRow) {
     rows[2]->Destroy(); // detached, not destroyed: it is the test's to dispose of
 }
 
+TEST_F(ListTest, SelectingARowWithoutAClickTellsTheRowsButNotTheParent) {
+    ListBox* box = MakeBox(100, 200);
+    std::vector<Row*> rows = AddRows(box, 3, 80, 20);
+    box->SelectRow(2);
+    EXPECT_EQ(box->SelectedIndex(), 2);
+    box->SelectRow(2); // already the selection: nothing to tell
+    box->SelectRow(0);
+    EXPECT_EQ(box->SelectedIndex(), 0);
+    EXPECT_THAT(rows[2]->notes, ElementsAre("select 0,40", "unselect"));
+    EXPECT_THAT(rows[0]->notes, ElementsAre("select 0,0"));
+    box->SelectRow(-1);
+    box->SelectRow(7); // no such row: no selection either
+    EXPECT_EQ(box->SelectedIndex(), -1);
+    EXPECT_THAT(rows[0]->notes, ElementsAre("select 0,0", "unselect"));
+    EXPECT_THAT(rows[1]->notes, IsEmpty());
+    EXPECT_THAT(parent->memos, IsEmpty());
+}
+
 TEST_F(ListTest, RowsScrolledOutOfViewAreHiddenTakeNoClicksAndStillTick) {
     ListBox* box = MakeBox(100, 60);
     box->SetScrollSteps(20, 1);

@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -114,13 +116,16 @@ private:
 };
 
 // vt2hubd on free ports; with a scenario script it plays that against the
-// first client and exits 0 when every expectation was met.
+// first client and exits 0 when every expectation was met. More options
+// (--accounts and the like) may be added.
 class HubServer {
 public:
-    explicit HubServer(const TempDir& dir, const std::string& script = {}) {
+    explicit HubServer(const TempDir& dir, const std::string& script = {},
+                       const std::vector<std::string>& options = {}) {
         std::vector<std::string> args = {
             BinDir() + "/vt2hubd", "--port", "0",           "--file-port", "off",   "--udp-port",    "0",
             "--update-port",       "off",    "--port-file", dir / "ports", "--log", dir / "hubd.log"};
+        args.insert(args.end(), options.begin(), options.end());
         if (!script.empty()) {
             WriteFile(dir / "scenario.txt", script);
             args.push_back("--script");
@@ -154,6 +159,36 @@ private:
     std::string m_port;
     std::string m_log;
 };
+
+// Whether the process holds an open TCP connection to the port on this
+// machine: one of its sockets appears in the kernel's table with that remote
+// port. A connection the peer ended stays there until the process closes it.
+inline bool HoldsConnectionTo(pid_t pid, const std::string& port) {
+    std::set<std::string> inodes;
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!ec && target.rfind("socket:[", 0) == 0) {
+            inodes.insert(target.substr(8, target.size() - 9));
+        }
+    }
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line); // the column heads
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+            inode;
+        const size_t colon = remote.find(':');
+        if (colon != std::string::npos && inodes.count(inode) != 0 &&
+            std::stoul(remote.substr(colon + 1), nullptr, 16) == std::stoul(port)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // A working directory for vt2h with the default archives in it.
 inline void LinkDefaultData(const TempDir& dir, const std::string& dataDir) {

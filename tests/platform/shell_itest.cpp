@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
 
 namespace vt2 {
 namespace {
@@ -59,13 +64,37 @@ TEST(ShellOpenTest, RefusedAddressesAndFailingOpenersAreReported) {
     }
 }
 
+// Whether a process runs (and has not merely ended unreaped).
+bool Running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t name = text.rfind(')');
+    return name != std::string::npos && name + 2 < text.size() && text[name + 2] != 'Z';
+}
+
 TEST(ShellOpenTest, AnOpenerThatStaysCountsAsOpened) {
     test::TempDir dir;
+    // It stays a minute against the call's 100 ms: a call that waited for the
+    // opener to end would find it gone by the time it returned.
     test::ScopedEnv opener("VT2_OPEN_URL_COMMAND",
-                           MakeOpener(dir, "staying", "exec sleep 3 </dev/null >/dev/null 2>&1"));
-    const auto start = std::chrono::steady_clock::now();
+                           MakeOpener(dir, "staying",
+                                      "echo $$ > " + (dir / "pid.tmp") + " && mv " + (dir / "pid.tmp") + " " +
+                                          (dir / "pid") + "\nexec sleep 60 </dev/null >/dev/null 2>&1"));
     EXPECT_TRUE(OpenWebAddress("http://example.com", nullptr, 100));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    // The opener may not have got as far as writing its number yet.
+    pid_t pid = 0;
+    for (int i = 0; i < 1000 && pid == 0; ++i) {
+        std::ifstream in(dir / "pid");
+        if (!(in >> pid)) {
+            pid = 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ASSERT_GT(pid, 0) << "the opener never started";
+    EXPECT_TRUE(Running(pid)) << "the call waited for the opener to end";
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
 
 } // namespace

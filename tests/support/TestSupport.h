@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,10 @@ void WriteFile(const std::string& path, const std::string& text);
 std::vector<uint8_t> ReadFile(const std::string& path);
 // The lines of a text file, without their line ends (none when it cannot be read).
 std::vector<std::string> ReadLines(const std::string& path);
+
+// Polls the condition every few milliseconds until it holds; false when it
+// still does not after timeoutMs (a bound against hanging, not a timing check).
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 30000);
 
 // Deterministic pseudo-random bytes for fixtures.
 std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed);

@@ -84,15 +84,16 @@ TEST(GameClientWindowTest, LeaveBattleButtonEndsTheBattle) {
         test::RunProgram({"/usr/bin/xdotool", "search", "--sync", "--name", "^vt2mp$"}, &window);
     ASSERT_EQ(found, 0) << window;
     window = Trimmed(window.substr(0, window.find('\n')));
-    // Into the middle of the button (130, 96, 120 x 32 in the window).
-    std::string log;
-    EXPECT_EQ(
-        test::RunProgram({"/usr/bin/xdotool", "mousemove", "--sync", "--window", window, "190", "112"}, &log),
-        0)
-        << log;
-    EXPECT_EQ(test::RunProgram({"/usr/bin/xdotool", "click", "1"}, &log), 0) << log;
-
-    const bool ended = game.Wait(10000);
+    // Into the middle of the button (130, 96, 120 x 32 in the window). The
+    // window shows before the program reads its input, and a click that came
+    // too early is lost: click again until the program has ended.
+    // (Once the window has gone, xdotool fails: only the end of the program counts.)
+    bool ended = false;
+    for (int attempt = 0; attempt < 20 && !ended; ++attempt) {
+        test::RunProgram({"/usr/bin/xdotool", "mousemove", "--sync", "--window", window, "190", "112"});
+        test::RunProgram({"/usr/bin/xdotool", "click", "1"});
+        ended = game.Wait(1000);
+    }
     if (!ended) {
         game.Terminate();
     }

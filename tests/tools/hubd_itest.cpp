@@ -412,13 +412,18 @@ TEST(HubdTest, AccountRegistrationCallSignAndPasswordCheck) {
     test::TempDir dir;
     const std::string accounts = dir / "accounts";
     Server server({"--accounts", accounts, "--open-registration"});
+    // A pilot already in the hub, who would hear any chat.
+    LineClient watcher(server.Port("hub"));
+    SignInWithKey(watcher);
     LineClient ann(server.Port("hub"));
     ann.Send({"V", "47"});
     ASSERT_TRUE(ann.Expect({"V", "*"}));
     ann.Send({"A", "ann", "secret"});
     ASSERT_TRUE(ann.Expect({"L", "D"}));
     ASSERT_TRUE(ann.Expect({"R", "N", "*"}));
-    // Chat does nothing before the call-sign is chosen.
+    // Chat does nothing before the call-sign is chosen. The server answers a
+    // connection's lines in order and tells the others of Ann once she has a
+    // call-sign, so an echo of the early chat would have come before those.
     ann.Send({"C", "A", "too early"});
     for (const char* bad : {"ab", "abcdefghijklmnopq", " Ann", "Ann\x01"}) {
         ann.Send({"R", "N", bad});
@@ -427,6 +432,12 @@ TEST(HubdTest, AccountRegistrationCallSignAndPasswordCheck) {
     ann.Send({"R", "N", "Ann Flyer"});
     ASSERT_TRUE(ann.Expect({"R", "D", "*"}));
     EXPECT_TRUE(ann.Expect({"G", "C"}));
+    ASSERT_TRUE(watcher.Expect({"C", "S", "Ann Flyer has entered the hub."}));
+    for (LineClient* client : {&ann, &watcher}) {
+        for (const std::string& line : client->Seen()) {
+            EXPECT_EQ(line.find("too early"), std::string::npos) << line;
+        }
+    }
 
     // The password is stored as a salted hash, the call-sign with the account.
     const std::string stored = ReadText(accounts);
@@ -672,6 +683,21 @@ TEST(HubdTest, PlayObserveAndReturnFromAGame) {
     EXPECT_TRUE(watcher.Expect({"G", "R"}));
 }
 
+TEST(HubdTest, ATeamChosenInTheGamesListJoinsAtOnce) {
+    Server server;
+    LineClient player(server.Port("hub"));
+    LineClient watcher(server.Port("hub"));
+    SignInWithKey(player);
+    SignInWithKey(watcher);
+    player.Send({"GS", "17", "green"});
+    ASSERT_TRUE(player.Expect({"GS", "17", "green"}));
+    ASSERT_TRUE(player.Expect({"G", "L", "127.0.0.1", std::to_string(server.Port("hub")), "*", "2"}));
+    ASSERT_TRUE(watcher.Expect({"G", "A", "17t", "*", "4/3", "6/1", "0/0", "0/0", "**"}));
+    // A full team is refused like a play request.
+    watcher.Send({"GS", "23", "red"});
+    EXPECT_TRUE(watcher.Expect({"C", "S", "The red team of arena 23 is full."}));
+}
+
 TEST(HubdTest, FileChecksArePushedInlineOrOfferedForDownload) {
     test::TempDir files;
     const std::vector<uint8_t> small = test::PatternBytes(3000, 1);
@@ -794,9 +820,18 @@ TEST(HubdTest, DatagramResponderAnswersStoCWithNumberedReplies) {
     send("StoC 7 3 0");
     EXPECT_EQ(receiveAll(500), std::vector<std::string>({"A7.", "A7.", "A7."}));
     send("StoC 8 2 100"); // 100 ms apart
-    const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(receiveAll(500), std::vector<std::string>({"A8.", "A8."}));
-    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+    // The gap between the two arrivals: the server may be late, never early
+    // (a few milliseconds are left for the clocks' granularity).
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
+    for (int i = 0; i < 2; ++i) {
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 5000), 1) << "reply " << i;
+        arrivals.push_back(std::chrono::steady_clock::now());
+        char buffer[256];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0))), "A8.");
+    }
+    EXPECT_GE(arrivals[1] - arrivals[0], std::chrono::milliseconds(95));
     send("StoC 9 100000 0");
     EXPECT_EQ(receiveAll(500).size(), 50u);
     close(fd);

@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "CombosPage.h"
 #include "ListsPage.h"
 #include "WidgetsPage.h"
 
@@ -303,6 +304,7 @@ void GalleryApp::BuildScreen() {
 
     Gadget* widgets = BuildWidgetsPage(backdrop);
     Gadget* lists = BuildListsPage(backdrop);
+    Gadget* combos = BuildCombosPage(backdrop);
 
     m_status = new StatusBar;
     m_status->MoveTo(0, 570);
@@ -310,10 +312,11 @@ void GalleryApp::BuildScreen() {
     m_status->SetVisible(true);
     backdrop->AddChildFront(m_status);
     auto* pages = new PageTabs;
-    pages->MoveTo(508, 3);
-    pages->SetSize(282, 24);
+    pages->MoveTo(412, 3);
+    pages->SetSize(378, 24);
     pages->SetVisible(true);
     m_status->AddChildFront(pages);
+    pages->AddPage("Combos", "Combo boxes, tab bars and the message box", combos);
     pages->AddPage("Lists", "Text fields, scroll bars and lists", lists);
     pages->AddPage("Tiles", "The plain gadgets of the tree", nullptr);
     pages->AddPage("Widgets", "Buttons, texts, pictures, frames and help tags", widgets);

@@ -22,6 +22,8 @@
 //                        allowed); headless runs default to 3 seconds, windowed
 //                        ones run until the window is closed
 //   VT2MP_FONT           the TrueType font for the window (default DejaVu Sans)
+//   VT2MP_REPORT         a file to note the inherited descriptors, priority and
+//                        working directory in, first thing at start
 //
 // Exit codes: 0 the out-file was written; 1 it could not be written; 2 the
 // command line was not one of the two forms (a message on standard error says

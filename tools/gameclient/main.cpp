@@ -1,11 +1,16 @@
 #include "tools/gameclient/GameClient.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,10 +31,46 @@ double BattleSeconds() {
     return value;
 }
 
+// VT2MP_REPORT=FILE notes what the program was started with, before it opens
+// anything of its own: its open descriptors, its scheduling priority and its
+// working directory (one "fds ...", "nice N" and "cwd PATH" line). The hub's
+// tests read it to check how the hub starts a game client.
+void WriteStartReport() {
+    const char* path = std::getenv("VT2MP_REPORT");
+    if (path == nullptr || *path == '\0') {
+        return;
+    }
+    std::string fds;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        std::vector<int> open;
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != dirfd(dir)) {
+                open.push_back(std::atoi(entry->d_name));
+            }
+        }
+        closedir(dir);
+        std::sort(open.begin(), open.end());
+        for (int fd : open) {
+            fds += " " + std::to_string(fd);
+        }
+    }
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    char cwd[4096] = "";
+    if (getcwd(cwd, sizeof cwd) == nullptr) {
+        cwd[0] = '\0';
+    }
+    if (std::FILE* file = std::fopen(path, "w")) {
+        std::fprintf(file, "fds%s\nnice %d\ncwd %s\n", fds.c_str(), nice, cwd);
+        std::fclose(file);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace vt2;
+    WriteStartReport();
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const std::optional<GameClientArgs> parsed = ParseGameClientArgs(args, &error);

@@ -55,8 +55,16 @@ struct LoadLog {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int ZCGetTicket2(uint32_t, const char* serviceName,
-                                                                   void* ticket, uint32_t* size) {
+// The outdated build (VT2_ZTICKET_OUTDATED) offers only the first-generation
+// entry point, under its own name, so that a hub finds no ZCGetTicket2 in it.
+#ifdef VT2_ZTICKET_OUTDATED
+#define VT2_ZTICKET_ENTRY ZCGetTicket
+#else
+#define VT2_ZTICKET_ENTRY ZCGetTicket2
+#endif
+
+extern "C" __attribute__((visibility("default"))) int VT2_ZTICKET_ENTRY(uint32_t, const char* serviceName,
+                                                                        void* ticket, uint32_t* size) {
     if (serviceName == nullptr || size == nullptr) {
         return kInternalError;
     }

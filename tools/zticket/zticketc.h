@@ -22,6 +22,10 @@
 //                       query, "call <service> <buffer size>" for a fetch, and
 //                       "unload" when it is unloaded.
 //
+// An outdated variant, <build>/lib/zticket-outdated/libzticketc.so, exports the
+// same function as ZCGetTicket only (no ZCGetTicket2), for the hub's test of a
+// ticket library that lacks the entry point it needs.
+//
 // Other failures: a null serviceName or size pointer, a name of 40 bytes or more
 // without its zero byte, or a buffer smaller than the ticket give 1 (the library's
 // internal error).

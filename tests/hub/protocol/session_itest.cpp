@@ -12,8 +12,12 @@
 #include <sys/ioctl.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace vt2 {
@@ -23,6 +27,24 @@ using test::LoopbackServer;
 using test::RecordingSession;
 using Lines = std::vector<std::string>;
 using namespace std::string_literals;
+
+// The diagnostic trace of this test program, in a file of its own: the trace
+// picks its destination once, at its first line, so this is set before main.
+const std::string& TraceFile() {
+    static const std::string path = [] {
+        const std::string file = std::filesystem::temp_directory_path() /
+                                 ("vt2-session-trace-" + std::to_string(::getpid()) + ".log");
+        setenv("VT2_TRACE", file.c_str(), 1);
+        return file;
+    }();
+    return path;
+}
+const bool g_traceSet = !TraceFile().empty();
+
+std::string TraceText() {
+    std::ifstream in(TraceFile());
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class SessionTest : public ::testing::Test {
 protected:
@@ -87,6 +109,45 @@ TEST_F(SessionTest, BadVersionLineDisconnects) {
         EXPECT_EQ(session.State(), SessionState::Disconnected) << line;
         EXPECT_EQ(session.calls, (Lines{"ServerDisconnected"})) << line;
         EXPECT_TRUE(server.PeerClosed()) << line;
+    }
+}
+
+TEST_F(SessionTest, SignInInTheWrongStateIsTracedAndDisconnects) {
+    struct Case {
+        const char* what;
+        bool versionFirst; // sign in once properly before the second try
+        bool withKey;
+        const char* trace;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"key before the version line", false, true, "Invalid state? (2)\n"},
+                           {"account before the version line", false, false, "Invalid state? (2)\n"},
+                           {"key after the login went out", true, true, "Invalid state? (4)\n"},
+                           {"account after the login went out", true, false, "Invalid state? (4)\n"}}) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server;
+        RecordingSession session(server.Endpoint(), "none");
+        session.SetProtocolFile("no-such-protocol-file.txt");
+        session.sessionKey = c.versionFirst ? "first" : "";
+        ASSERT_TRUE(session.Connect());
+        ASSERT_TRUE(server.Accept());
+        server.Lines();
+        if (c.versionFirst) {
+            server.Send("V\t1\n");
+            Pump();
+            ASSERT_EQ(server.Lines(), (Lines{"A\tfirst"}));
+        }
+        const size_t traced = TraceText().size();
+        if (c.withKey) {
+            session.LoginWithKey("again");
+        } else {
+            session.LoginWithAccount("ann", "pw");
+        }
+        EXPECT_EQ(session.State(), SessionState::Disconnected);
+        EXPECT_EQ(session.calls, (Lines{"ServerDisconnected"}));
+        EXPECT_TRUE(server.PeerClosed());
+        EXPECT_TRUE(server.Lines().empty()) << "nothing was sent";
+        EXPECT_NE(TraceText().find(c.trace, traced), std::string::npos) << TraceText().substr(traced);
     }
 }
 
@@ -185,6 +246,8 @@ TEST_F(SessionTest, PlayChatAndRequestsDependOnState) {
     m_session.SetState(SessionState::Ready);
     m_session.RequestPlay(5, 2);
     m_session.RequestObserve(7, 9);
+    m_session.RequestJoin(12, 1);
+    m_session.RequestJoin(-2147483648L, 3);
     m_session.SendChat("hello");
     m_session.RegisterCallSign("Ace");
     m_session.CancelRegistration();
@@ -193,8 +256,9 @@ TEST_F(SessionTest, PlayChatAndRequestsDependOnState) {
     m_session.SetOption("zeta", false);
     m_session.SetOption("hires", false);
     m_session.ReportError("oops");
-    EXPECT_EQ(m_server.Lines(), (Lines{"P\t5\tblue", "PO\t7\tnone", "C\tA\thello", "R\tN\tAce", "Rx",
-                                       "Opt\tzeta", "Opt\thires\tzeta", "Opt\thires", "Opt\t", "?\toops"}));
+    EXPECT_EQ(m_server.Lines(),
+              (Lines{"P\t5\tblue", "PO\t7\tnone", "GS\t12\tgreen", "GS\t-2147483648\tblack", "C\tA\thello",
+                     "R\tN\tAce", "Rx", "Opt\tzeta", "Opt\thires\tzeta", "Opt\thires", "Opt\t", "?\toops"}));
 
     m_session.ReportErrorAt(std::string(200, 'f'), 12, "bad thing");
     EXPECT_EQ(m_server.Lines(), (Lines{"?\t" + std::string(128, 'f') + ",12\tbad thing"}));

@@ -71,6 +71,9 @@ void HubService::HandleLobby(Client& client, const std::vector<std::string>& fie
         Play(client, fields, false);
     } else if (HasTag(fields, {"PO"}) && fields.size() == 3) {
         Play(client, fields, true);
+    } else if (HasTag(fields, {"GS"}) && fields.size() == 3) {
+        // A team clicked in the games list: the hub asks to join it at once.
+        Play(client, fields, false);
     } else if (HasTag(fields, {"DoA"})) {
         if (client.state == State::Playing) {
             LeaveGame(client);
@@ -161,8 +164,8 @@ void HubService::HandleLobby(Client& client, const std::vector<std::string>& fie
             Send(client, {"DlF", hires.name, std::to_string(hires.size), std::to_string(hires.checksum)});
         }
     } else if (HasTag(fields, {"FOK"}) || HasTag(fields, {"DlD"}) || HasTag(fields, {"Dl?"}) ||
-               HasTag(fields, {"Coff"}) || HasTag(fields, {"KD"}) || HasTag(fields, {"GS"}) ||
-               HasTag(fields, {"AMv"}) || HasTag(fields, {"Gem"})) {
+               HasTag(fields, {"Coff"}) || HasTag(fields, {"KD"}) || HasTag(fields, {"AMv"}) ||
+               HasTag(fields, {"Gem"})) {
         // Reports the server only notes in the transcript.
     } else {
         m_log.Event("hub", client.conn->Id(), "no answer for this message");

@@ -1,92 +1,135 @@
-#include "hub/core/HubRoot.h"
+#include "hub/views/HubRoot.h"
 
 #include "framework/Draw.h"
 #include "framework/Font.h"
 #include "hub/core/HubApplication.h"
 #include "hub/protocol/GameProto.h"
+#include "hub/views/CallSignDialog.h"
 #include "hub/views/ExitDialog.h"
+#include "hub/views/Games.h"
+#include "hub/views/SignInDialog.h"
 
 namespace vt2 {
 
-namespace {
-
-// The sign-in panel until the sign-in screen with its fields exists: the
-// panel's picture, the server's message and an exit button.
-class SignInPanel : public Gadget {
-public:
-    static constexpr const char kTypeName[] = "SignIn";
-    static constexpr Rect kExit{405, 213, 485, 241};
-
-    SignInPanel() : Gadget("SignIn") {}
-    bool IsA(const char* typeName) const override { return typeName == kTypeName || Gadget::IsA(typeName); }
-    const char* TypeName() const override { return kTypeName; }
-
-    void SetMessage(std::string_view message) {
-        m_message = std::string(message);
-        Invalidate(false);
-    }
-
-    void Draw(const Rect& clip) override {
-        if (!m_picture) {
-            m_picture = LoadImage("signin.jpg");
-        }
-        if (m_picture) {
-            DrawImage(m_picture.get(), 0, 0, false);
-        } else {
-            SetColor(24, 32, 56);
-            FillRect(clip.left, clip.top, clip.right, clip.bottom);
-        }
-        if (!m_exit) {
-            m_exit = LoadImage("siexit.jpg");
-        }
-        if (m_exit) {
-            DrawImage(m_exit.get(), kExit.left, kExit.top, false);
-        }
-        Font(5).Use();
-        SetColor(255, 200, 64);
-        int y = 200;
-        const std::string text =
-            m_message.empty() ? "This hub signs in with a session key: start it with /K=<key>." : m_message;
-        for (const auto& line : WrapText(text, 200)) {
-            DrawText(30, y, line);
-            y += FontHeight();
-        }
-    }
-
-    void MouseUp(int x, int y, int buttons) override {
-        if ((buttons & 1) != 0 && kExit.Contains(x, y)) {
-            HubApplication::Hub()->RequestExit(0);
-        }
-    }
-
-private:
-    std::string m_message;
-    std::unique_ptr<Image> m_picture;
-    std::unique_ptr<Image> m_exit;
-};
-
-} // namespace
+VT2HRoot* CurrentHubRoot() {
+    const GameApplication* app = GameApplication::Instance();
+    Gadget* root = app != nullptr ? app->Root() : nullptr;
+    return root != nullptr && root->IsA(VT2HRoot::kTypeName) ? static_cast<VT2HRoot*>(root) : nullptr;
+}
 
 VT2HRoot::VT2HRoot(int width, int height) : RootGadget(width, height) {}
 
 void VT2HRoot::ShowMainScreen() {
-    if (Gadget* panel = FindGadget("SignIn")) {
-        panel->Destroy();
+    if (SignInDialog* signIn = FindSignInDialog()) {
+        signIn->Destroy();
     }
     m_mainScreen = true;
+    if (CallSignDialog* callSign = FindCallSignDialog()) {
+        callSign->Destroy();
+    }
+    AddGamesList();
     Invalidate(false);
 }
 
-void VT2HRoot::ShowSignIn(std::string_view message) {
-    auto* panel = static_cast<SignInPanel*>(FindGadget("SignIn", SignInPanel::kTypeName));
-    if (panel == nullptr) {
-        panel = new SignInPanel();
-        AddChildFront(panel);
-        panel->MoveTo((Width() - 496) / 2, (Height() - 277) / 2);
-        panel->SetSize(496, 277);
-        panel->SetVisible(true);
+void VT2HRoot::AddGamesList() {
+    if (FindGadget(VT2HGames::kName, VT2HGames::kTypeName) != nullptr) {
+        return;
     }
-    panel->SetMessage(message);
+    auto* games = new VT2HGames();
+    AddChildBack(games);
+    games->MoveTo(22, 237);
+    games->SetSize(189, 93);
+    games->SetScrollSteps(10, 32);
+    games->SetVisible(true);
+}
+
+SignInDialog* VT2HRoot::FindSignInDialog() {
+    return static_cast<SignInDialog*>(FindGadget(SignInDialog::kName, SignInDialog::kTypeName));
+}
+
+void VT2HRoot::ShowSignIn() {
+    SignInDialog* dialog = FindSignInDialog();
+    if (dialog == nullptr) {
+        dialog = new SignInDialog();
+        AddChildFront(dialog);
+    }
+    dialog->Open();
+}
+
+void VT2HRoot::LoginFailed(std::string_view text) {
+    if (FindSignInDialog() == nullptr) {
+        ShowSignIn();
+    }
+    FindSignInDialog()->LoginFailed(text);
+}
+
+void VT2HRoot::LoginDone() {
+    if (FindSignInDialog() != nullptr) {
+        ShowMainScreen();
+    }
+}
+
+namespace {
+
+// What the call-sign dialog keeps from the pointer while it is open, and what
+// it gives the pointer back to (the information panes among them, though they
+// stay hidden until the session shows one).
+constexpr const char* kBlockedWhileRegistering[] = {"ChatOut", "GamesListBox", "ChatInput", "Planet",
+                                                    "HUB_Play_Button"};
+constexpr const char* kReleasedAfterRegistering[] = {
+    "ChatOut", "Info", "DualInfo", "TabInfo", "GamesListBox", "ChatInput", "Planet", "HUB_Play_Button"};
+constexpr const char* kInformationPanes[] = {"Info", "DualInfo", "TabInfo", "CanvasInfo"};
+
+} // namespace
+
+CallSignDialog* VT2HRoot::FindCallSignDialog() {
+    return static_cast<CallSignDialog*>(FindGadget(CallSignDialog::kName, CallSignDialog::kTypeName));
+}
+
+void VT2HRoot::RegistrationNeeded() {
+    for (const char* pane : kInformationPanes) {
+        if (Gadget* gadget = FindGadget(pane)) {
+            gadget->SetVisible(false);
+        }
+    }
+    for (const char* name : kBlockedWhileRegistering) {
+        if (Gadget* gadget = FindGadget(name)) {
+            gadget->SetPointerEnabled(false);
+        }
+    }
+    CallSignDialog* dialog = FindCallSignDialog();
+    if (dialog == nullptr) {
+        dialog = new CallSignDialog();
+        AddChildFront(dialog);
+    }
+    dialog->Open();
+}
+
+void VT2HRoot::ShowRegistrationText(std::string_view text) {
+    if (CallSignDialog* dialog = FindCallSignDialog()) {
+        dialog->SetMessage(text);
+    }
+}
+
+void VT2HRoot::RegistrationFailed() {
+    if (CallSignDialog* dialog = FindCallSignDialog()) {
+        dialog->RegistrationFailed();
+    }
+}
+
+void VT2HRoot::RegistrationDone(std::string_view /*text*/) {
+    if (CallSignDialog* dialog = FindCallSignDialog()) {
+        dialog->SetVisible(false);
+        dialog->Destroy();
+    }
+    for (const char* name : kReleasedAfterRegistering) {
+        if (Gadget* gadget = FindGadget(name)) {
+            gadget->SetPointerEnabled(true);
+        }
+    }
+    if (Gadget* chatInput = FindGadget("ChatInput")) {
+        chatInput->Focus();
+    }
 }
 
 void VT2HRoot::AddChatText(std::string_view speaker, std::string_view text) {

@@ -2,8 +2,8 @@
 
 // The hub's root gadget. Until the full main screen is built it shows the
 // screen's background, the server's chat and notices in the chat area, the
-// connection state in the input well, the sign-in panel when the server asks
-// for a sign-in, and the exit dialog.
+// connection state in the input well, the sign-in dialog when the server asks
+// for a sign-in, the call-sign dialog, and the exit dialog.
 
 #include "framework/Image.h"
 #include "framework/RootGadget.h"
@@ -15,7 +15,9 @@
 
 namespace vt2 {
 
+class CallSignDialog;
 class ExitDialog;
+class SignInDialog;
 
 class VT2HRoot : public RootGadget {
 public:
@@ -38,8 +40,21 @@ public:
 
     void ShowMainScreen();
     bool OnMainScreen() const { return m_mainScreen; }
-    // The sign-in panel, with a message from the server (empty: none yet).
-    void ShowSignIn(std::string_view message);
+    // The sign-in dialog: opened when the server asks for a sign-in, told
+    // when it is refused, and replaced by the main screen when it succeeds.
+    // A refusal with no dialog open (a session key the server did not take)
+    // opens it, so the player sees why and can sign in with an account.
+    void ShowSignIn();
+    void LoginFailed(std::string_view text);
+    void LoginDone();
+    SignInDialog* FindSignInDialog();
+    // The call-sign dialog over the main screen; while it is open the main
+    // screen's panes ignore the pointer.
+    void RegistrationNeeded();
+    void ShowRegistrationText(std::string_view text);
+    void RegistrationFailed();
+    void RegistrationDone(std::string_view text);
+    CallSignDialog* FindCallSignDialog();
     void AddChatText(std::string_view speaker, std::string_view text);
     void ClearChat();
     const std::deque<std::string>& ChatLines() const { return m_chat; }
@@ -49,6 +64,7 @@ public:
 
 private:
     std::string StatusText() const;
+    void AddGamesList();
 
     std::unique_ptr<Image> m_background;
     std::unique_ptr<Image> m_exitPicture;
@@ -56,5 +72,9 @@ private:
     bool m_mainScreen = false;
     std::string m_status;
 };
+
+// The application's root gadget when it is the hub's (null otherwise: no
+// display, or a root of another kind).
+VT2HRoot* CurrentHubRoot();
 
 } // namespace vt2

@@ -1,7 +1,10 @@
 #pragma once
 
-// The hub's side of the session: every message the server sends lands here
-// and goes on to the application or the screen that shows it.
+// The hub's side of the session for what the application itself does with
+// the server's messages: the session key, line styles and combo lists,
+// archives and city maps, the game client, the datagram probe, the exit
+// message and the end of the connection. The screens derive from it for
+// what they show; on its own it ignores everything else.
 
 #include "hub/protocol/GameProto.h"
 
@@ -9,20 +12,12 @@ namespace vt2 {
 
 class HubApplication;
 
-class HubConnection : public HubSession {
+class HubCoreConnection : public HubSession {
 public:
-    HubConnection(HubApplication& hub, std::string endpoint, std::string brand);
+    HubCoreConnection(HubApplication& hub, std::string endpoint, std::string brand);
 
-    void ShowRegistrationText(std::string_view message) override;
-    void ShowSignIn() override;
-    void LoginDone() override;
-    void LoginFailed(std::string_view message) override;
-    void RegistrationDone(std::string_view text) override;
     void SelectCityAndMap(int id, int map) override;
     bool LaunchGame(std::string_view host, std::string_view port, std::string_view key, int city) override;
-    void AddChatText(std::string_view speaker, std::string_view text) override;
-    void AddChatText(std::string_view text) override;
-    void ClearChat() override;
     void DefineTabStyle(std::string_view name, Fields fields) override;
     void ComboListAdd(std::string_view list, std::string_view item) override;
     void ComboListRemove(std::string_view list, std::string_view item) override;
@@ -40,6 +35,9 @@ public:
     std::string GetSessionKey() override;
     void ShowSignUp(std::string_view text) override;
     bool TakeTrainingFlag() override;
+
+protected:
+    HubApplication& Hub() const { return m_hub; }
 
 private:
     HubApplication& m_hub;

@@ -1,0 +1,41 @@
+#include "hub/views/HubViews.h"
+
+#include "hub/core/HubApplication.h"
+#include "hub/views/HubConnection.h"
+#include "hub/views/HubRoot.h"
+
+namespace vt2 {
+
+Gadget* HubViews::CreateRoot(int width, int height) {
+    auto* root = new VT2HRoot(width, height);
+    // With a key the server signs the player in at once; so does a game that
+    // just ended (the I/O flag is set then).
+    const HubSession* session = m_hub.Session();
+    if (!m_hub.SessionKey().empty() || m_hub.IoFlag()) {
+        root->ShowMainScreen();
+    } else if (session != nullptr && session->State() == SessionState::AwaitingLogin) {
+        root->ShowSignIn();
+    }
+    return root;
+}
+
+std::unique_ptr<HubSession> HubViews::CreateSession(std::string endpoint, std::string brand) {
+    return std::make_unique<HubConnection>(m_hub, std::move(endpoint), std::move(brand));
+}
+
+bool HubViews::ShowExitDialog(const std::string& message, int flag) {
+    VT2HRoot* root = CurrentHubRoot();
+    if (root == nullptr) {
+        return false;
+    }
+    root->ShowExitDialog(message, flag);
+    return true;
+}
+
+void HubViews::ShowSignUp(std::string_view text) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->ShowSignUp(text);
+    }
+}
+
+} // namespace vt2
