@@ -399,6 +399,15 @@ TEST_F(MainScreenTest, AfterAGameTheScreenComesBackClearedAndTheDisplaySettingWe
     EXPECT_EQ(CountSent("Opt\t"), 1) << "once per run";
 }
 
+TEST_F(MainScreenTest, SavedOptionsStoreTheWindowChoiceAndReportTheDisplaySettingAgain) {
+    for (const bool windowed : {true, false}) {
+        Root()->OptionsSaved(windowed);
+        Sync();
+        EXPECT_EQ(HubApplication::ReadHubText("WindowHub"), std::string(windowed ? "1" : "0"));
+    }
+    EXPECT_EQ(CountSent("Opt\t"), 3) << "once at the start, then at every save";
+}
+
 TEST(ChatCommandTest, TheCommandEndsAtABlankOrEqualsAndTheArgumentFollowsTheirRun) {
     struct Case {
         const char* line;
