@@ -270,7 +270,8 @@ void VT2HRoot::CreateChatInput() {
     m_chatInput->SetHistoryLimit(kChatHistory);
     // The field is drawn over the input well of the background.
     m_chatInput->SetNoClip(true);
-    Stack(m_chatInput, kStatusArea.left, kStatusArea.top, kStatusArea.Width(), kStatusArea.Height(), true);
+    Stack(m_chatInput, kChatInputArea.left, kChatInputArea.top, kChatInputArea.Width(),
+          kChatInputArea.Height(), true);
     m_chatInput->Focus();
 }
 
@@ -523,8 +524,7 @@ Button* VT2HRoot::SignUpBanner() {
 
 void VT2HRoot::ShowSignUp(std::string_view text) {
     if (!m_mainScreen) {
-        InvalidateRect(kStatusArea);
-        return;
+        return; // the main screen takes the hub's sign-up text when it is built
     }
     Button* banner = SignUpBanner();
     if (text.empty()) {
@@ -818,7 +818,7 @@ void VT2HRoot::Tick(uint32_t /*elapsedMs*/) {
     std::string status = StatusText();
     if (status != m_status) {
         m_status = std::move(status);
-        InvalidateRect(kStatusArea);
+        InvalidateRect(kChatInputArea);
     }
 }
 
@@ -838,10 +838,10 @@ void VT2HRoot::Draw(const Rect& clip) {
         SetColor(16, 24, 48);
         FillRect(clip.left, clip.top, clip.right, clip.bottom);
     }
-    if (clip.Intersects(kStatusArea)) {
+    if (clip.Intersects(kChatInputArea)) {
         Font(5).Use();
         SetColor(120, 200, 220);
-        DrawText(kStatusArea.left + 4, kStatusArea.top + 2, m_status);
+        DrawText(kChatInputArea.left + 4, kChatInputArea.top + 2, m_status);
     }
 }
 

@@ -57,7 +57,8 @@ public:
     static constexpr Rect kChatArea{253, 185, 774, 475};
     static constexpr Rect kChatAreaBelowSignUp{253, 205, 774, 475};
     static constexpr Rect kSignUpArea{253, 185, 774, 205};
-    static constexpr Rect kStatusArea{254, 507, 775, 525};
+    // The chat input well (before the main screen: the connection's state).
+    static constexpr Rect kChatInputArea{254, 507, 775, 525};
     static constexpr Rect kInformationArea{255, 28, 694, 157};
     static constexpr Rect kPlanetArea{27, 27, 217, 217};
     static constexpr Rect kPowerMapArea{21, 349, 214, 542};
