@@ -5,6 +5,7 @@
 #include "hub/core/HubApplication.h"
 #include "hub/protocol/GameProto.h"
 #include "hub/views/CallSignDialog.h"
+#include "hub/views/ClanManage.h"
 #include "hub/views/ExitDialog.h"
 #include "hub/views/Games.h"
 #include "hub/views/Planet.h"
@@ -31,7 +32,15 @@ void VT2HRoot::ShowMainScreen() {
     }
     AddGamesList();
     AddCampaignViews();
+    AddClanManage();
     Invalidate(false);
+}
+
+void VT2HRoot::AddClanManage() {
+    if (FindGadget(ClanManage::kName, ClanManage::kTypeName) == nullptr) {
+        // Hidden until the server opens it; over the chat when it does.
+        AddChildFront(new ClanManage());
+    }
 }
 
 void VT2HRoot::AddCampaignViews() {

@@ -69,6 +69,8 @@ private:
     void AddGamesList();
     // The planet view and the (hidden) power map of the main screen.
     void AddCampaignViews();
+    // The clan leader's dialog for applications (hidden).
+    void AddClanManage();
 
     std::unique_ptr<Image> m_background;
     std::unique_ptr<Image> m_exitPicture;
