@@ -291,6 +291,11 @@ void Gadget::TakeChild(Gadget* child) {
     child->SetLiveInSubtree(IsLive());
     child->RecomputeRect();
     child->RecomputeDescendants();
+    // A gadget drawn before (under another parent) is not painted by the
+    // first-show pass again: its new place is painted here.
+    if (child->IsShown()) {
+        child->Invalidate(false);
+    }
     RequestRelayout();
 }
 

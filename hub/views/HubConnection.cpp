@@ -2,6 +2,8 @@
 
 #include "hub/core/HubApplication.h"
 #include "hub/download/DownloadClient.h"
+#include "hub/views/ClanManage.h"
+#include "hub/views/DownloadPopup.h"
 #include "hub/views/Games.h"
 #include "hub/views/HubRoot.h"
 #include "hub/views/Planet.h"
@@ -219,7 +221,14 @@ void HubConnection::DownloadFile(std::string_view name, uint32_t size, uint32_t 
 }
 
 void HubConnection::DownloadServer(std::string_view localName, std::string_view requestName) {
-    if (m_downloads != nullptr) {
+    if (m_downloads == nullptr) {
+        return;
+    }
+    // The screen's download pop-up shows the queue and reports each file;
+    // without a screen (a game is running) the client reports on its own.
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        DownloadPopup::AddDownload(*root, *m_downloads, Hub().Files(), localName, requestName);
+    } else {
         m_downloads->Enqueue(localName, requestName);
     }
 }
@@ -310,6 +319,32 @@ void HubConnection::PopupPlace(int x, int y, int width, int height) {
 void HubConnection::PopupHide() {
     if (VT2HRoot* root = CurrentHubRoot()) {
         root->PopupHide();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Clan management
+
+namespace {
+
+ClanManage* FindClanManage() {
+    VT2HRoot* root = CurrentHubRoot();
+    return root != nullptr
+               ? static_cast<ClanManage*>(root->FindGadget(ClanManage::kName, ClanManage::kTypeName))
+               : nullptr;
+}
+
+} // namespace
+
+void HubConnection::ShowClanManage() {
+    if (ClanManage* dialog = FindClanManage()) {
+        dialog->Open();
+    }
+}
+
+void HubConnection::AddApplicant(std::string_view name) {
+    if (ClanManage* dialog = FindClanManage()) {
+        dialog->AddApplicant(name);
     }
 }
 

@@ -65,6 +65,10 @@ public:
     void DownloadFile(std::string_view name, uint32_t size, uint32_t checksum) override;
     void DownloadServer(std::string_view localName, std::string_view requestName) override;
 
+    // The clan leader's dialog.
+    void ShowClanManage() override;
+    void AddApplicant(std::string_view name) override;
+
 private:
     DownloadClient* m_downloads;
 };

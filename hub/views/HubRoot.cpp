@@ -9,6 +9,7 @@
 #include "hub/core/HubApplication.h"
 #include "hub/protocol/GameProto.h"
 #include "hub/views/CallSignDialog.h"
+#include "hub/views/ClanManage.h"
 #include "hub/views/ExitDialog.h"
 #include "hub/views/Games.h"
 #include "hub/views/MsgDialog.h"
@@ -299,7 +300,8 @@ void VT2HRoot::CreateGameInfoAndPowerMap() {
 }
 
 void VT2HRoot::CreateClanManage() {
-    Stack(new PanePlaceholder("ClanManage"), 255, 186, 1, 1, false);
+    // Hidden until the server opens it; over the chat when it does.
+    Stack(new ClanManage(), ClanManage::kX, ClanManage::kY, ClanManage::kWidth, ClanManage::kHeight, false);
 }
 
 void VT2HRoot::CreateSideButtons() {

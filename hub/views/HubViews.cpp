@@ -1,6 +1,7 @@
 #include "hub/views/HubViews.h"
 
 #include "hub/core/HubApplication.h"
+#include "hub/views/DownloadPopup.h"
 #include "hub/views/HubConnection.h"
 #include "hub/views/HubRoot.h"
 
@@ -9,6 +10,15 @@ namespace vt2 {
 HubViews::HubViews(HubApplication& hub)
     : m_hub(hub), m_downloadReports(hub.Files()), m_downloads(hub.Files()) {
     m_downloads.SetReporter(&m_downloadReports);
+}
+
+HubViews::~HubViews() {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        if (DownloadPopup* popup = DownloadPopup::Find(*root)) {
+            popup->ReleaseClient();
+        }
+    }
+    m_downloads.SetReporter(nullptr);
 }
 
 Gadget* HubViews::CreateRoot(int width, int height) {

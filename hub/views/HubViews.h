@@ -17,6 +17,9 @@ class HubApplication;
 class HubViews : public HubScreens {
 public:
     explicit HubViews(HubApplication& hub);
+    // The screens may outlive these (the root goes with the application):
+    // the download pop-up lets go of the client first.
+    ~HubViews() override;
 
     Gadget* CreateRoot(int width, int height) override;
     std::unique_ptr<HubSession> CreateSession(std::string endpoint, std::string brand) override;
@@ -31,8 +34,8 @@ private:
     HubApplication& m_hub;
     // What the screens keep from one root to the next.
     HubScreenMemory m_screenMemory;
-    // Reports the downloads' outcomes to the hub server until the download
-    // pop-up takes that over.
+    // Reports the downloads' outcomes to the hub server while there is no
+    // download pop-up (no screen, or none ordered a download yet).
     PlainDownloadReporter m_downloadReports;
     DownloadClient m_downloads;
 };
