@@ -5,6 +5,7 @@
 #include "hub/core/HubApplication.h"
 #include "hub/protocol/GameProto.h"
 #include "hub/views/CallSignDialog.h"
+#include "hub/views/ChatOut.h"
 #include "hub/views/ExitDialog.h"
 #include "hub/views/Games.h"
 #include "hub/views/Planet.h"
@@ -30,6 +31,7 @@ void VT2HRoot::ShowMainScreen() {
         callSign->Destroy();
     }
     AddGamesList();
+    AddChatOutput();
     AddCampaignViews();
     Invalidate(false);
 }
@@ -62,6 +64,17 @@ void VT2HRoot::AddGamesList() {
     games->SetSize(189, 93);
     games->SetScrollSteps(10, 32);
     games->SetVisible(true);
+}
+
+void VT2HRoot::AddChatOutput() {
+    if (FindGadget(ChatOut::kName, ChatOut::kTypeName) != nullptr) {
+        return;
+    }
+    auto* chat = new ChatOut();
+    AddChildBack(chat);
+    chat->MoveTo(kChatArea.left, kChatArea.top);
+    chat->SetSize(kChatArea.Width(), kChatArea.Height());
+    chat->SetVisible(true);
 }
 
 SignInDialog* VT2HRoot::FindSignInDialog() {
@@ -153,20 +166,6 @@ void VT2HRoot::RegistrationDone(std::string_view /*text*/) {
     }
 }
 
-void VT2HRoot::AddChatText(std::string_view speaker, std::string_view text) {
-    std::string line = speaker.empty() ? std::string(text) : std::string(speaker) + ": " + std::string(text);
-    m_chat.push_back(std::move(line));
-    while (m_chat.size() > kMaxChatLines) {
-        m_chat.pop_front();
-    }
-    InvalidateRect(kChatArea);
-}
-
-void VT2HRoot::ClearChat() {
-    m_chat.clear();
-    InvalidateRect(kChatArea);
-}
-
 void VT2HRoot::ShowExitDialog(const std::string& message, int flag) {
     if (Gadget* old = FindGadget("exit", ExitDialog::kTypeName)) {
         GameApplication::Instance()->RemoveModal(old);
@@ -246,21 +245,6 @@ void VT2HRoot::Draw(const Rect& clip) {
         }
         if (m_exitPicture) {
             DrawImage(m_exitPicture.get(), kExitButton.left, kExitButton.top, false);
-        }
-    }
-    if (clip.Intersects(kChatArea)) {
-        Font(5).Use();
-        const int lineHeight = FontHeight();
-        int y = kChatArea.bottom - 4 - lineHeight;
-        SetColor(200, 220, 240);
-        const int room = kChatArea.Width() - 12;
-        for (auto it = m_chat.rbegin(); it != m_chat.rend() && y >= kChatArea.top + 2; ++it) {
-            int n = static_cast<int>(it->size());
-            while (n > 0 && TextWidthN(*it, n) > room) {
-                --n;
-            }
-            DrawTextN(kChatArea.left + 6, y, *it, n);
-            y -= lineHeight;
         }
     }
     if (clip.Intersects(kStatusArea)) {

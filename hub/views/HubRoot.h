@@ -1,14 +1,13 @@
 #pragma once
 
 // The hub's root gadget. Until the full main screen is built it shows the
-// screen's background, the server's chat and notices in the chat area, the
-// connection state in the input well, the sign-in dialog when the server asks
+// screen's background, the chat output pane ("ChatOut"), the connection
+// state in the input well, the sign-in dialog when the server asks
 // for a sign-in, the call-sign dialog, and the exit dialog.
 
 #include "framework/Image.h"
 #include "framework/RootGadget.h"
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,11 +21,10 @@ class SignInDialog;
 class VT2HRoot : public RootGadget {
 public:
     static constexpr const char kTypeName[] = "VT2HRoot";
-    // The chat output area and the input well of the main screen.
+    // The chat output pane and the input well of the main screen.
     static constexpr Rect kChatArea{253, 185, 774, 475};
     static constexpr Rect kStatusArea{254, 507, 775, 525};
     static constexpr Rect kExitButton{704, 543, 788, 586};
-    static constexpr size_t kMaxChatLines = 500;
     static constexpr Rect kPlanetArea{27, 27, 217, 217};
     static constexpr Rect kPowerMapArea{21, 349, 214, 542};
 
@@ -57,9 +55,6 @@ public:
     void RegistrationFailed();
     void RegistrationDone(std::string_view text);
     CallSignDialog* FindCallSignDialog();
-    void AddChatText(std::string_view speaker, std::string_view text);
-    void ClearChat();
-    const std::deque<std::string>& ChatLines() const { return m_chat; }
     // Shows the exit dialog (replacing one that is open) as the modal gadget.
     void ShowExitDialog(const std::string& message, int flag);
     void ShowSignUp(std::string_view text);
@@ -67,12 +62,13 @@ public:
 private:
     std::string StatusText() const;
     void AddGamesList();
+    // The chat output pane, where the main screen has it.
+    void AddChatOutput();
     // The planet view and the (hidden) power map of the main screen.
     void AddCampaignViews();
 
     std::unique_ptr<Image> m_background;
     std::unique_ptr<Image> m_exitPicture;
-    std::deque<std::string> m_chat;
     bool m_mainScreen = false;
     std::string m_status;
 };
