@@ -78,6 +78,7 @@ public:
     bool IsInteractive() const { return m_interactive; }
     // Text shown over the pointer; empty removes it.
     void SetPointerCaption(const std::string& text, const Font& font, Colour colour);
+    const std::string& PointerCaption() const { return m_captionText; }
 
     void OpenCityMap(int city);
     void MountArchive(std::string_view name);
