@@ -82,13 +82,8 @@ void PendingPicture::Cancel() {
 TabLineButton::TabLineButton(std::string buttonName, const char* label)
     : Button("button", label), m_buttonName(std::move(buttonName)) {}
 
-TabLineButton::~TabLineButton() {
-    ClearCaption();
-}
-
 void TabLineButton::Destroy() {
     m_picture.Cancel();
-    ClearCaption();
     Button::Destroy();
 }
 
@@ -148,8 +143,9 @@ void TabLineButton::MouseLeave() {
 }
 
 void TabLineButton::ClearCaption() {
-    // A button that goes away under the pointer takes its caption with it,
-    // or the text would hang over the pointer until the next help button.
+    // Only the caption this button set: the pointer may already be on
+    // another button that set its own. (A button removed under the pointer
+    // is left by it too, so its caption goes with it.)
     if (!m_captionShown) {
         return;
     }

@@ -72,7 +72,6 @@ public:
 
     // The gadget is named "button"; the button name is what the line reports.
     TabLineButton(std::string buttonName, const char* label);
-    ~TabLineButton() override;
 
     bool IsA(const char* typeName) const override { return typeName == kTypeName || Button::IsA(typeName); }
     const char* TypeName() const override { return kTypeName; }
