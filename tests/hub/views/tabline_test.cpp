@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,7 @@ TEST_F(TabLineTest, ItemsTakeTheWidthTheRuleGivesThem) {
              {"1040T", {"hi"}, 40},
              {"-2T", {"hi"}, hi + 1 + 10}, // the text and 2 % of 504 pixels
              {"50T", {"hi"}, 252},
-             {"T", {"hi"}, 505},            // the rest of the line
+             {"T", {"hi"}, 505},             // the rest of the line
              {"1000PW2", {"Ann"}, name + 1}, // a name button: its label, no bevel
              {"-2PW2", {"Ann"}, name + 1 + 10},
              {"50PW2", {"Ann"}, 252},
@@ -363,6 +364,9 @@ TEST_F(ChatOutTest, CaptureWritesEveryLineAndReportsTheCount) {
     EXPECT_EQ(Rows().back(), " 4 lines captured. \n");
 
     // The file the player names, wherever it is; one that cannot be written is reported.
+    std::filesystem::create_directory(dir / "logs");
+    EXPECT_TRUE(chat->CaptureChat(dir / "logs/chat.txt"));
+    EXPECT_EQ(Contents(dir / "logs/chat.txt").substr(0, 10), "[Ann] one ");
     EXPECT_FALSE(chat->CaptureChat(dir / "no such folder/chat.txt"));
     EXPECT_EQ(Rows().back(), " Failed to write file \n");
     EXPECT_FALSE(chat->CaptureChat("/dev/full"));
