@@ -140,19 +140,18 @@ Gadget* TabDataLine::MakeItem(const TabDataItem& item, size_t field, int width,
     const std::string& f1 = m_fields[field];
     const std::string font = ItemFont(item);
     const Colour colour = ItemColour(item);
-    auto text = [&](Gadget* gadget, StaticText* shown) {
+    auto dressText = [&](StaticText* shown) {
         shown->SetFont(font.c_str());
         shown->SetColor(colour);
         shown->SetBackground(kBlack);
         shown->SetAlignment(item.alignment);
-        return gadget;
     };
     switch (item.kind) {
     case kTabTime: {
         int seconds = 0;
         if (ParseTabTime(f1, &seconds)) {
             auto* timer = new CountDown("timer");
-            text(timer, timer);
+            dressText(timer);
             timer->Set(seconds);
             timer->SetSize(TextItemWidth(width, font, timer->Text()), FontHeightIn(font.c_str()));
             return timer;
@@ -162,7 +161,7 @@ Gadget* TabDataLine::MakeItem(const TabDataItem& item, size_t field, int width,
     case kTabText:
     case kTabNumber: {
         auto* shown = new StaticText("text", f1.c_str());
-        text(shown, shown);
+        dressText(shown);
         shown->SetSize(TextItemWidth(width, font, shown->Text()), FontHeightIn(font.c_str()));
         // A text wraps at its width; the line grows to show its lines.
         const int lines = std::clamp(shown->LineCount(), 1, kMaxTextLines);
@@ -223,7 +222,7 @@ Gadget* TabDataLine::MakeItem(const TabDataItem& item, size_t field, int width,
         return combo;
     }
     case kTabTextInput:
-    default: {
+    default: { // (a kind outside the table takes no fields and never gets here)
         auto* input = new TabLineTextInput(f1.c_str(), font.c_str());
         input->SetTextColor(colour);
         input->SetBackground(kInputBackground);
