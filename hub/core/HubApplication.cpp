@@ -612,13 +612,13 @@ void HubApplication::RequestClanInfo(std::string_view name) {
     }
 }
 
-void HubApplication::DefineTabStyle(std::string_view name, std::vector<std::string> fields) {
-    m_tabStyles[std::string(name)] = std::move(fields);
+void HubApplication::DefineTabStyle(std::string_view name, std::span<const std::string_view> specs) {
+    m_tabStyles[std::string(name)] = std::make_shared<const TabDataStyle>(TabDataStyle::Parse(specs));
 }
 
-const std::vector<std::string>* HubApplication::FindTabStyle(std::string_view name) const {
+SharedTabStyle HubApplication::FindTabStyle(std::string_view name) const {
     const auto it = m_tabStyles.find(name);
-    return it == m_tabStyles.end() ? nullptr : &it->second;
+    return it == m_tabStyles.end() ? nullptr : it->second;
 }
 
 bool HubApplication::LaunchGame(std::string_view host, std::string_view port, std::string_view key,

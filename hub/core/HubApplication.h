@@ -11,6 +11,7 @@
 #include "framework/Font.h"
 #include "framework/GameApplication.h"
 #include "hub/core/FileRegistry.h"
+#include "hub/core/TabDataStyle.h"
 #include "platform/Process.h"
 
 #include <cstdint>
@@ -77,6 +78,7 @@ public:
     bool IsInteractive() const { return m_interactive; }
     // Text shown over the pointer; empty removes it.
     void SetPointerCaption(const std::string& text, const Font& font, Colour colour);
+    const std::string& PointerCaption() const { return m_captionText; }
 
     void OpenCityMap(int city);
     void MountArchive(std::string_view name);
@@ -105,9 +107,11 @@ public:
     void SetIoFlag(bool on) { m_ioFlag = on; }
     bool IoFlag() const { return m_ioFlag; }
 
-    // Line styles the server defined, by name, with their fields as sent.
-    void DefineTabStyle(std::string_view name, std::vector<std::string> fields);
-    const std::vector<std::string>* FindTabStyle(std::string_view name) const;
+    // Line styles the server defined, by name: each specification parsed into
+    // an item; a new definition of a name replaces the style (lines built
+    // from the old one keep it). Null for a name never defined.
+    void DefineTabStyle(std::string_view name, std::span<const std::string_view> specs);
+    SharedTabStyle FindTabStyle(std::string_view name) const;
 
     // The game client.
     bool LaunchGame(std::string_view host, std::string_view port, std::string_view key, int city);
@@ -176,7 +180,7 @@ private:
     std::string m_captionText;
     Font m_captionFont;
     Colour m_captionColour;
-    std::map<std::string, std::vector<std::string>, std::less<>> m_tabStyles;
+    std::map<std::string, SharedTabStyle, std::less<>> m_tabStyles;
     std::map<std::string, std::set<std::string>, std::less<>> m_comboLists;
     HubScreens* m_screens = nullptr;
     std::unique_ptr<HubSession> m_session;

@@ -21,7 +21,7 @@ bool HubCoreConnection::LaunchGame(std::string_view host, std::string_view port,
 }
 
 void HubCoreConnection::DefineTabStyle(std::string_view name, Fields fields) {
-    m_hub.DefineTabStyle(name, std::vector<std::string>(fields.begin(), fields.end()));
+    m_hub.DefineTabStyle(name, fields);
 }
 
 void HubCoreConnection::ComboListAdd(std::string_view list, std::string_view item) {

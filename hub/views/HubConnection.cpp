@@ -2,6 +2,7 @@
 
 #include "hub/core/HubApplication.h"
 #include "hub/download/DownloadClient.h"
+#include "hub/views/ChatOut.h"
 #include "hub/views/ClanManage.h"
 #include "hub/views/DownloadPopup.h"
 #include "hub/views/Games.h"
@@ -68,9 +69,23 @@ void HubConnection::RegistrationDone(std::string_view text) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// Chat
+
+namespace {
+
+// The chat output pane of the screen on display (null without a main screen).
+ChatOut* ChatPane() {
+    VT2HRoot* root = CurrentHubRoot();
+    Gadget* pane = root != nullptr ? root->FindGadget(ChatOut::kName, ChatOut::kTypeName) : nullptr;
+    return static_cast<ChatOut*>(pane);
+}
+
+} // namespace
+
 void HubConnection::AddChatText(std::string_view speaker, std::string_view text) {
-    if (VT2HRoot* root = CurrentHubRoot()) {
-        root->AddChatText(speaker, text);
+    if (ChatOut* chat = ChatPane()) {
+        chat->AddChatText(speaker, text);
     }
 }
 
@@ -78,9 +93,15 @@ void HubConnection::AddChatText(std::string_view text) {
     AddChatText({}, text);
 }
 
+void HubConnection::AddChatLine(std::string_view style, Fields fields) {
+    if (ChatOut* chat = ChatPane()) {
+        chat->AddChatLine(style, fields);
+    }
+}
+
 void HubConnection::ClearChat() {
-    if (VT2HRoot* root = CurrentHubRoot()) {
-        root->ClearChat();
+    if (ChatOut* chat = ChatPane()) {
+        chat->ClearChat();
     }
 }
 

@@ -25,6 +25,7 @@ public:
     void RegistrationDone(std::string_view text) override;
     void AddChatText(std::string_view speaker, std::string_view text) override;
     void AddChatText(std::string_view text) override;
+    void AddChatLine(std::string_view style, Fields fields) override;
     void ClearChat() override;
 
     // The games list.

@@ -4,11 +4,13 @@
 #include "framework/Font.h"
 #include "gadgets/Button.h"
 #include "gadgets/ComboBox.h"
+#include "gadgets/ScrollBar.h"
 #include "gadgets/StaticBitmap.h"
 #include "gadgets/TextInput.h"
 #include "hub/core/HubApplication.h"
 #include "hub/protocol/GameProto.h"
 #include "hub/views/CallSignDialog.h"
+#include "hub/views/ChatOut.h"
 #include "hub/views/ClanManage.h"
 #include "hub/views/ExitDialog.h"
 #include "hub/views/Games.h"
@@ -16,6 +18,7 @@
 #include "hub/views/Planet.h"
 #include "hub/views/PowerMap.h"
 #include "hub/views/SignInDialog.h"
+#include "hub/views/TabDataLine.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -25,89 +28,6 @@
 namespace vt2 {
 
 namespace {
-
-// The chat output until the tab-data chat list takes its place: the newest
-// lines, drawn over the chat well of the background, newest at the bottom,
-// scrolled by pages.
-class StandInChatOut : public Gadget {
-public:
-    static constexpr const char kTypeName[] = "StandInChatOut";
-
-    StandInChatOut() : Gadget("ChatOut") {}
-
-    bool IsA(const char* typeName) const override { return typeName == kTypeName || Gadget::IsA(typeName); }
-    const char* TypeName() const override { return kTypeName; }
-
-    void Add(std::string line) {
-        m_lines.push_back(std::move(line));
-        while (m_lines.size() > VT2HRoot::kMaxChatLines) {
-            m_lines.pop_front();
-        }
-        m_scroll = 0;
-        Invalidate(false);
-    }
-    void Clear() {
-        m_lines.clear();
-        m_scroll = 0;
-        Invalidate(false);
-    }
-    void Scroll(int pages) {
-        const int page = std::max(1, PageLines());
-        const int most = std::max(0, static_cast<int>(m_lines.size()) - page);
-        m_scroll = std::clamp(m_scroll - pages * page, 0, most);
-        Invalidate(false);
-    }
-    // One text line a chat line; the report line comes after counting.
-    bool Capture(const std::string& fileName) {
-        FILE* file = std::fopen(fileName.c_str(), "w");
-        if (file == nullptr) {
-            Add("Failed to write file");
-            return false;
-        }
-        if (m_lines.empty()) {
-            std::fclose(file);
-            return true;
-        }
-        int count = 0;
-        for (const std::string& line : m_lines) {
-            std::fprintf(file, "%s\n", line.c_str());
-            ++count;
-        }
-        std::fclose(file);
-        char report[64];
-        std::snprintf(report, sizeof report, "%d lines captured.", count);
-        Add(report);
-        return true;
-    }
-    const std::deque<std::string>& Lines() const { return m_lines; }
-
-    void Draw(const Rect& /*clip*/) override {
-        Font(5).Use();
-        const int lineHeight = FontHeight();
-        int y = Height() - 4 - lineHeight;
-        SetColor(200, 220, 240);
-        const int room = Width() - 12;
-        for (auto it = m_lines.rbegin() + std::min<size_t>(m_scroll, m_lines.size());
-             it != m_lines.rend() && y >= 2; ++it) {
-            int n = static_cast<int>(it->size());
-            while (n > 0 && TextWidthN(*it, n) > room) {
-                --n;
-            }
-            DrawTextN(6, y, *it, n);
-            y -= lineHeight;
-        }
-    }
-
-private:
-    int PageLines() const {
-        Font(5).Use();
-        const int lineHeight = std::max(1, FontHeight());
-        return (Height() - 6) / lineHeight;
-    }
-
-    std::deque<std::string> m_lines;
-    int m_scroll = 0; // lines back from the newest
-};
 
 // A pane of the main screen whose own view is not built yet: black and
 // empty, as an empty pane looks.
@@ -153,8 +73,8 @@ HubSession* CurrentSession() {
     return hub != nullptr ? hub->Session() : nullptr;
 }
 
-StandInChatOut* FindChat(Gadget* root) {
-    return static_cast<StandInChatOut*>(root->FindGadget("ChatOut", StandInChatOut::kTypeName));
+ChatOut* FindChat(Gadget* root) {
+    return static_cast<ChatOut*>(root->FindGadget(ChatOut::kName, ChatOut::kTypeName));
 }
 
 } // namespace
@@ -277,7 +197,7 @@ void VT2HRoot::CreateChatInput() {
 }
 
 void VT2HRoot::CreateChatOutput() {
-    Stack(new StandInChatOut(), kChatArea.left, kChatArea.top, kChatArea.Width(), kChatArea.Height(), true);
+    Stack(new ChatOut(), kChatArea.left, kChatArea.top, kChatArea.Width(), kChatArea.Height(), true);
 }
 
 void VT2HRoot::CreateInformationPanes() {
@@ -415,40 +335,49 @@ void VT2HRoot::RegistrationDone(std::string_view /*text*/) {
 // Chat
 
 void VT2HRoot::AddChatText(std::string_view speaker, std::string_view text) {
-    if (StandInChatOut* chat = FindChat(this)) {
-        chat->Add(speaker.empty() ? std::string(text) : std::string(speaker) + ": " + std::string(text));
+    if (ChatOut* chat = FindChat(this)) {
+        chat->AddChatText(speaker, text);
     }
 }
 
-void VT2HRoot::AddChatLine(std::string_view /*style*/, const std::vector<std::string>& fields) {
-    std::string line;
-    for (const std::string& field : fields) {
-        line += (line.empty() ? "" : " ") + field;
+void VT2HRoot::AddChatLine(std::string_view style, const std::vector<std::string>& fields) {
+    if (ChatOut* chat = FindChat(this)) {
+        const std::vector<std::string_view> views(fields.begin(), fields.end());
+        chat->AddChatLine(style, views);
     }
-    AddChatText({}, line);
 }
 
 void VT2HRoot::ClearChat() {
-    if (StandInChatOut* chat = FindChat(this)) {
-        chat->Clear();
+    if (ChatOut* chat = FindChat(this)) {
+        chat->ClearChat();
     }
 }
 
-const std::deque<std::string>& VT2HRoot::ChatLines() const {
-    static const std::deque<std::string> kNone;
-    const StandInChatOut* chat = FindChat(const_cast<VT2HRoot*>(this));
-    return chat != nullptr ? chat->Lines() : kNone;
+std::vector<std::string> VT2HRoot::ChatLines() const {
+    std::vector<std::string> lines;
+    const ChatOut* chat = FindChat(const_cast<VT2HRoot*>(this));
+    for (int i = 0; chat != nullptr && i < chat->RowCount(); ++i) {
+        std::string text;
+        const Gadget* row = chat->RowAt(i);
+        if (row->IsA(TabDataLine::kTypeName) && static_cast<const TabDataLine*>(row)->ExportText(&text)) {
+            lines.push_back(std::move(text));
+        }
+    }
+    return lines;
 }
 
 bool VT2HRoot::CaptureChat(const std::string& fileName) {
-    StandInChatOut* chat = FindChat(this);
-    return chat != nullptr && chat->Capture(fileName);
+    ChatOut* chat = FindChat(this);
+    return chat != nullptr && chat->CaptureChat(fileName);
 }
 
 void VT2HRoot::ScrollChat(int pages) {
-    if (StandInChatOut* chat = FindChat(this)) {
-        chat->Scroll(pages);
+    ChatOut* chat = FindChat(this);
+    if (chat == nullptr || chat->VBar() == nullptr) {
+        return;
     }
+    const ScrollBar* bar = chat->VBar();
+    chat->ScrollVerticalTo(bar->Value() + pages * std::max(1, bar->Page()));
 }
 
 void VT2HRoot::ChatLineEntered(const std::string& line) {

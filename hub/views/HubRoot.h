@@ -17,7 +17,6 @@
 #include "framework/RootGadget.h"
 
 #include <array>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,7 +61,6 @@ public:
     static constexpr Rect kInformationArea{255, 28, 694, 157};
     static constexpr Rect kPlanetArea{27, 27, 217, 217};
     static constexpr Rect kPowerMapArea{21, 349, 214, 542};
-    static constexpr size_t kMaxChatLines = 500;
     static constexpr int kChatInputLimit = 256;
     static constexpr int kChatHistory = 32;
     static constexpr int kSideButtons = 7;
@@ -104,7 +102,8 @@ public:
     // A line in one of the server's line styles.
     void AddChatLine(std::string_view style, const std::vector<std::string>& fields);
     void ClearChat();
-    const std::deque<std::string>& ChatLines() const;
+    // Each chat line as text ("[Ann] hi \n"), oldest first.
+    std::vector<std::string> ChatLines() const;
     // Writes the chat to a file; false when it cannot be written.
     bool CaptureChat(const std::string& fileName);
     // Scrolls the chat a page back (Page Up, pages < 0) or forward.

@@ -26,6 +26,8 @@ class MainScreenTest : public test::HubScreenFixture {
 protected:
     void SetUp() override {
         HubScreenFixture::SetUp();
+        // The default line styles ("alert" among them), read at sign-in.
+        std::filesystem::create_symlink(std::string(VT2_DATA_DIR) + "/dfltproto.txt", m_dir / "dfltproto.txt");
         test::WriteFile(m_dir / "vt2h.cfg",
                         "game=" + test::BinDir() + "/vt2mp\npath=" + m_dir.Path().string() + "\n");
         const std::string endpoint = m_server.Endpoint();
