@@ -56,8 +56,8 @@ public:
     static constexpr int kHeight = 600;
     static constexpr const char* kOptionTabs[] = {"Video", "Game", "Joystick", "Keyboard/Mouse", "Sound"};
     static constexpr int kTabBarHeight = 22;
-    // Where a page sits: under the tab bar, above the back button.
-    static constexpr Rect kPageArea{20, 45 + kTabBarHeight, 776, 540};
+    // Where a page sits: under the tab bar, on the dark area of the picture.
+    static constexpr Rect kPageArea{20, 45 + kTabBarHeight, 776, 534};
     // Failed saves in a row after which the program gives up.
     static constexpr int kMaxSaveFailures = 2;
     static constexpr const char kSaveFailedText[] =
