@@ -2,11 +2,14 @@
 
 #include "framework/Draw.h"
 #include "framework/Font.h"
+#include "gadgets/Button.h"
 #include "hub/core/HubApplication.h"
+#include "hub/options/OptionsScreen.h"
 #include "hub/protocol/GameProto.h"
 #include "hub/views/CallSignDialog.h"
 #include "hub/views/ExitDialog.h"
 #include "hub/views/Games.h"
+#include "hub/views/MsgDialog.h"
 #include "hub/views/Planet.h"
 #include "hub/views/PowerMap.h"
 #include "hub/views/SignInDialog.h"
@@ -31,6 +34,8 @@ void VT2HRoot::ShowMainScreen() {
     }
     AddGamesList();
     AddCampaignViews();
+    AddOptions();
+    CheckOptions();
     Invalidate(false);
 }
 
@@ -186,6 +191,87 @@ void VT2HRoot::ShowExitDialog(const std::string& message, int flag) {
     dialog->SetSize(ExitDialog::kWidth, ExitDialog::kHeight);
     dialog->SetVisible(true);
     GameApplication::Instance()->PushModal(dialog);
+}
+
+OptionsScreen* VT2HRoot::FindOptionsScreen() {
+    return static_cast<OptionsScreen*>(FindGadget("OptionsScreen", OptionsScreen::kTypeName));
+}
+
+void VT2HRoot::AddOptions() {
+    if (FindGadget("HUB_Options_Button") == nullptr) {
+        auto* button = new Button("HUB_Options_Button", "OPTIONS", "optionsup.jpg", "optionsdn.jpg");
+        button->MoveTo(266, 544);
+        button->SetVisible(true);
+        AddChildBack(button);
+    }
+    if (FindOptionsScreen() == nullptr) {
+        // Reads "game.cfg" as it is made; every rebuilt main screen (after
+        // every game) reads it again.
+        AddChildBack(new OptionsScreen("OptionsScreen", "options.jpg", "help.txt"));
+    }
+}
+
+void VT2HRoot::CheckOptions() {
+    OptionsScreen* options = FindOptionsScreen();
+    if (options == nullptr) {
+        return;
+    }
+    if (options->MustShowOptions()) {
+        ShowOptions();
+    } else if (options->MigrateControlMode()) {
+        ShowNotice("Mouse Mode option set to Arcade style.");
+    }
+}
+
+void VT2HRoot::ShowOptions() {
+    if (OptionsScreen* options = FindOptionsScreen()) {
+        AddChildFront(options);
+        options->SetVisible(true);
+    }
+}
+
+void VT2HRoot::ShowNotice(const std::string& text) {
+    auto* dialog = new MsgDialog("msg", text);
+    AddChildFront(dialog);
+    dialog->MoveTo(100, 100);
+    dialog->SetSize(MsgDialog::kWidth, MsgDialog::kHeight);
+    dialog->SetVisible(true);
+}
+
+void VT2HRoot::OptionsSaved() {
+    OptionsScreen* options = FindOptionsScreen();
+    if (options == nullptr) {
+        return;
+    }
+    HubApplication::WriteHubText("WindowHub", options->Settings().hubWindowed ? "1" : "0");
+    const HubApplication* hub = HubApplication::Hub();
+    if (HubSession* session = hub != nullptr ? hub->Session() : nullptr) {
+        session->SetOption("hires", options->Settings().hiresTextures);
+    }
+}
+
+bool VT2HRoot::HandleOptionsMemo(GadgetMemo& memo) {
+    Gadget* source = memo.Source();
+    if (memo.IsA(ClickMemo::kTypeName) && source != nullptr &&
+        std::string_view(source->Name()) == "HUB_Options_Button") {
+        ShowOptions();
+        return true;
+    }
+    if (memo.IsA(OptionDoneMemo::kTypeName)) {
+        if (OptionsScreen* options = FindOptionsScreen()) {
+            options->SetVisible(false);
+        }
+        return true;
+    }
+    if (memo.IsA(OptionsSavedMemo::kTypeName)) {
+        OptionsSaved();
+        return true;
+    }
+    return false;
+}
+
+bool VT2HRoot::HandleMemo(GadgetMemo& memo) {
+    return HandleOptionsMemo(memo) || RootGadget::HandleMemo(memo);
 }
 
 void VT2HRoot::ShowSignUp(std::string_view /*text*/) {

@@ -17,6 +17,7 @@ namespace vt2 {
 
 class CallSignDialog;
 class ExitDialog;
+class OptionsScreen;
 class SignInDialog;
 
 class VT2HRoot : public RootGadget {
@@ -39,6 +40,7 @@ public:
     void Draw(const Rect& clip) override;
     void Tick(uint32_t elapsedMs) override;
     void MouseUp(int x, int y, int buttons) override;
+    bool HandleMemo(GadgetMemo& memo) override;
 
     void ShowMainScreen();
     bool OnMainScreen() const { return m_mainScreen; }
@@ -63,12 +65,27 @@ public:
     // Shows the exit dialog (replacing one that is open) as the modal gadget.
     void ShowExitDialog(const std::string& message, int flag);
     void ShowSignUp(std::string_view text);
+    // The options screen of the main screen (hidden until asked for): the
+    // Options button shows it in front of everything, leaving it hides it.
+    OptionsScreen* FindOptionsScreen();
+    void ShowOptions();
+    // A notice in a message dialog named "msg" at (100, 100).
+    void ShowNotice(const std::string& text);
 
 private:
     std::string StatusText() const;
     void AddGamesList();
     // The planet view and the (hidden) power map of the main screen.
     void AddCampaignViews();
+    // The Options button and the options screen behind it (hidden).
+    void AddOptions();
+    // At start: the options before anything else when "game.cfg" is missing
+    // or was changed while read; else the notice of a mouse mode moved on.
+    void CheckOptions();
+    bool HandleOptionsMemo(GadgetMemo& memo);
+    // The options were saved: the hub follows the window choice and tells the
+    // server whether it wants the high-resolution files.
+    void OptionsSaved();
 
     std::unique_ptr<Image> m_background;
     std::unique_ptr<Image> m_exitPicture;

@@ -170,6 +170,8 @@ protected:
         setenv("VT2_REGISTRY", (m_dir / "registry").c_str(), 1);
         test::WriteFile(m_dir / "registry",
                         std::string("[SOFTWARE\\Corvane\\VTII32]\n\"WindowHub\"=hex:31\n"));
+        // The main screen's pictures (its options screen cannot be built without them).
+        test::LinkDefaultData(m_dir, VT2_DATA_DIR);
         SetTickSource([this] { return m_now; });
     }
     void TearDown() override {
@@ -322,7 +324,6 @@ TEST_F(HubRunTest, ProbeRequestsFromTheServerAreMeasuredAndReportedOnTheWire) {
 }
 
 TEST_F(HubRunTest, WithoutAKeyTheServerGetsNoLoginAndTheSignInIsUsed) {
-    test::LinkDefaultData(m_dir, VT2_DATA_DIR); // the dialog's pictures
     HubApplication hub;
     Start(hub, "");
     ASSERT_NE(hub.Session(), nullptr);
