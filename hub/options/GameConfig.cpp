@@ -246,7 +246,7 @@ bool ReplaceFileText(const std::string& path, std::string_view text, const FileW
     // opened for writing in place.
     struct stat old {};
     const bool exists = ::stat(path.c_str(), &old) == 0;
-    if (exists && ::access(path.c_str(), W_OK) != 0) {
+    if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
         return false;
     }
     const std::string directory = DirectoryPart(path);

@@ -176,16 +176,18 @@ class GameConfigWriteTest : public GameConfigTest {
 protected:
     // Runs f with the test directory's permissions set to dirPerms and, when
     // the tests run as root, with the file access checks of an ordinary user
-    // (who is "others" to the directory), so that permissions hold.
+    // and group (so "others" to the directory), so that permissions hold.
     bool AsOrdinaryUserIn(fs::perms dirPerms, const std::function<bool()>& f) {
         fs::permissions(m_dir.Path(), dirPerms);
         const bool root = geteuid() == 0;
         if (root) {
+            setfsgid(65534);
             setfsuid(65534);
         }
         const bool result = f();
         if (root) {
             setfsuid(0);
+            setfsgid(0);
         }
         fs::permissions(m_dir.Path(), fs::perms::owner_all);
         if (fs::exists(m_path)) {
