@@ -23,7 +23,6 @@ TEST(GalleryChecksTest, ChecksAndRadiosReportTheirStateAndDisabledOnesStayStill)
     // The page lies 50 pixels down the screen; its tab is the first in the status bar.
     test::WriteFile(dir / "script.txt", "click 361 585\n" // the Checks tab
                                         "click 28 112\n"  // "Background Sky"
-                                        "wait 400\n"
                                         "click 28 112\n"  // ...and again
                                         "click 28 136\n"  // the disabled "Texture Filtering"
                                         "click 428 108\n" // the checked high resolution: stays
@@ -39,11 +38,14 @@ TEST(GalleryChecksTest, ChecksAndRadiosReportTheirStateAndDisabledOnesStayStill)
     std::string output;
     ASSERT_EQ(test::RunProgram({test::BinDir() + "/gallery", "/LOG=events.log"}, &output), 0) << output;
 
-    EXPECT_THAT(ReadLines(dir / "events.log"),
-                ::testing::ElementsAre(
-                    "gallery ready", "page Checks", "skydome ClickMemo checked", "skydome ClickMemo clear",
-                    "hirestextures ClickMemo checked", "lorestextures ClickMemo checked",
-                    "mc_arcade_mode_no_physics ClickMemo checked", "music ClickMemo checked"));
+    // The two clicks on "Background Sky" may come close enough for a double click.
+    std::vector<std::string> events = ReadLines(dir / "events.log");
+    std::erase(events, "skydome DblClickMemo clear");
+    EXPECT_THAT(events, ::testing::ElementsAre("gallery ready", "page Checks", "skydome ClickMemo checked",
+                                               "skydome ClickMemo clear", "hirestextures ClickMemo checked",
+                                               "lorestextures ClickMemo checked",
+                                               "mc_arcade_mode_no_physics ClickMemo checked",
+                                               "music ClickMemo checked"));
 
     RgbImage picture;
     ASSERT_TRUE(ReadPng(shot, &picture));

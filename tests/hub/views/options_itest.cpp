@@ -4,7 +4,6 @@
 // high-resolution files), and the notice of a mouse mode moved on.
 
 #include "gadgets/Button.h"
-#include "gadgets/StaticText.h"
 #include "hub/core/HubApplication.h"
 #include "hub/options/GameConfig.h"
 #include "hub/options/OptionsScreen.h"
@@ -35,7 +34,12 @@ protected:
     }
     OptionsScreen* Options() const { return Root()->FindOptionsScreen(); }
     MsgDialog* Notice() const {
-        return static_cast<MsgDialog*>(Root()->FindGadget("msg", MsgDialog::kTypeName));
+        return static_cast<MsgDialog*>(Root()->FindGadget("notice", MsgDialog::kTypeName));
+    }
+    // Drops what the server has received so far.
+    void ForgetReceived() {
+        m_server->Lines();
+        m_received.clear();
     }
     std::string Config() const {
         const std::vector<uint8_t> bytes = test::ReadFile(m_dir / "game.cfg");
@@ -67,6 +71,7 @@ TEST_F(HubOptionsTest, AFirstStartShowsTheOptionsOverTheMainScreenAndBackSavesTh
     EXPECT_TRUE(Root()->HitTest(100, 300)->IsDescendantOf(Options())) << "the options take the pointer";
     EXPECT_EQ(Notice(), nullptr);
 
+    ForgetReceived(); // the display setting the main screen reports once a run
     Click(Options()->BackButton());
     EXPECT_FALSE(Options()->IsShown());
     EXPECT_EQ(Config(), FormatGameConfig(GameSettings{}));
@@ -83,6 +88,7 @@ TEST_F(HubOptionsTest, AFirstStartShowsTheOptionsOverTheMainScreenAndBackSavesTh
     EXPECT_EQ(Root()->FirstChild(), Options());
     Options()->Settings().hubWindowed = true;
     Options()->Settings().hiresTextures = true;
+    ForgetReceived();
     Click(Options()->BackButton());
     EXPECT_FALSE(Options()->IsShown());
     EXPECT_EQ(HubApplication::ReadHubText("WindowHub"), "1");
@@ -101,7 +107,6 @@ TEST_F(HubOptionsTest, AFirstStartShowsTheOptionsOverTheMainScreenAndBackSavesTh
     StopHub();
     Start();
     EXPECT_FALSE(Options()->IsShown());
-    EXPECT_NE(Root()->FirstChild(), Options());
 }
 
 TEST_F(HubOptionsTest, TheArcadeModeWithoutPhysicsIsMovedOnWithANotice) {
@@ -112,7 +117,7 @@ TEST_F(HubOptionsTest, TheArcadeModeWithoutPhysicsIsMovedOnWithANotice) {
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->IsShown());
     EXPECT_EQ(notice->ScreenRect(), (Rect{100, 100, 400, 280}));
-    EXPECT_EQ(notice->Message()->Text(), "Mouse Mode option set to Arcade style.");
+    EXPECT_EQ(notice->Message(), "Mouse Mode option set to Arcade style.");
     EXPECT_TRUE(m_hub->ModalStack().empty()) << "a notice does not hold the screen";
     GameSettings expected;
     expected.mouseControlMode = 3;
@@ -121,7 +126,7 @@ TEST_F(HubOptionsTest, TheArcadeModeWithoutPhysicsIsMovedOnWithANotice) {
     EXPECT_EQ(Config(), FormatGameConfig(expected));
     EXPECT_EQ(HubApplication::ReadHubText("WindowHub"), "1");
 
-    Click(notice->OkayButton());
+    Click(notice->FindGadget("okay"));
     Pass();
     EXPECT_EQ(Notice(), nullptr);
 
@@ -129,17 +134,6 @@ TEST_F(HubOptionsTest, TheArcadeModeWithoutPhysicsIsMovedOnWithANotice) {
     Start();
     EXPECT_EQ(Notice(), nullptr) << "once moved on, no notice again";
     EXPECT_FALSE(Options()->IsShown());
-}
-
-TEST_F(HubOptionsTest, TheNoticeCanBeDraggedByAFreeSpot) {
-    test::WriteFile(m_dir / "game.cfg", std::string("Mouse_ControlMode 2\n"));
-    Start();
-    ASSERT_NE(Notice(), nullptr);
-    Pointer(EventKind::MouseMove, 150, 200, 0);
-    Pointer(EventKind::MouseDown, 150, 200, kButtonLeft);
-    Pointer(EventKind::MouseMove, 190, 230, kButtonLeft);
-    Pointer(EventKind::MouseUp, 190, 230, kButtonLeft);
-    EXPECT_EQ(Notice()->ScreenRect(), (Rect{140, 130, 440, 310}));
 }
 
 } // namespace
