@@ -21,12 +21,12 @@ namespace {
 using namespace vt2;
 
 struct Fixture {
-    std::string filesDir;
+    fuzz::TempDirectory temp;
+    std::string filesDir = temp.Path();
     hubd::FileSet files; // kept across inputs, like the server keeps it: compressing is slow
     std::vector<std::string> gzipForms;
 
     Fixture() {
-        filesDir = fuzz::TempDirectory();
         const std::map<std::string, std::string> contents = {
             {"readme.txt", "Welcome to the fuzzed file server.\n"},
             {"city7.slb", fuzz::NoiseBytes(3000, 7)},

@@ -29,7 +29,8 @@ namespace {
 using namespace vt2;
 
 struct Fixture {
-    std::string dir;
+    fuzz::TempDirectory temp;
+    std::string dir = temp.Path();
     std::string filesDir;
     std::string keysPath;
     std::string accountsText;
@@ -41,7 +42,6 @@ struct Fixture {
         if (sodium_init() < 0) {
             fuzz::Fail("libsodium cannot start");
         }
-        dir = fuzz::TempDirectory();
         filesDir = dir + "/files";
         ::mkdir(filesDir.c_str(), 0755);
         files["readme.txt"] = "Welcome to the fuzzed hub.\n";

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <netinet/in.h>
 #include <poll.h>
@@ -271,13 +272,32 @@ inline std::vector<std::string_view> Lines(std::string_view text) {
     return lines;
 }
 
-inline std::string TempDirectory() {
-    char pattern[] = "/tmp/vt2_hubd_fuzz_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
+// A directory for the fixture's files, in memory where the system has such a
+// file system: the services write and sync files (accounts), and a busy disk
+// would slow every input down. Removed when the run ends.
+class TempDirectory {
+public:
+    TempDirectory() {
+        for (const char* base : {"/dev/shm", "/tmp"}) {
+            std::string pattern = std::string(base) + "/vt2_hubd_fuzz_XXXXXX";
+            if (::mkdtemp(pattern.data()) != nullptr) {
+                m_path = pattern;
+                return;
+            }
+        }
         Fail("cannot make a temporary directory");
     }
-    return pattern;
-}
+    ~TempDirectory() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
 
 inline void WriteFile(const std::string& path, std::string_view bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");

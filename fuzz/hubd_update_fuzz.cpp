@@ -17,12 +17,12 @@ namespace {
 using namespace vt2;
 
 struct Fixture {
-    std::string dir;
+    fuzz::TempDirectory temp;
+    std::string dir = temp.Path();
     std::string versionsPath;
     std::map<std::string, std::string> files;
 
     Fixture() {
-        dir = fuzz::TempDirectory();
         files["launcher.upd"] = fuzz::NoiseBytes(5000, 3);
         files["game.upd"] = fuzz::NoiseBytes(300000, 5); // several slices
         files["empty.upd"] = "";
