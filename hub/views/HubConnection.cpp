@@ -224,4 +224,93 @@ void HubConnection::DownloadServer(std::string_view localName, std::string_view 
     }
 }
 
+// ---------------------------------------------------------------------------
+// Main screen: filter combos, information panes, canvases and the pop-up
+
+void HubConnection::Rcc() {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->FilterComboClear("rules");
+    }
+}
+
+void HubConnection::Rca(std::string_view text) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->FilterComboAdd("rules", text);
+    }
+}
+
+void HubConnection::Rcs(std::string_view text) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->FilterComboSelect("rules", text);
+    }
+}
+
+void HubConnection::Lcc() {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->FilterComboClear("level");
+    }
+}
+
+void HubConnection::Lca(std::string_view text) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->FilterComboAdd("level", text);
+    }
+}
+
+void HubConnection::Lcs(std::string_view text) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->FilterComboSelect("level", text);
+    }
+}
+
+void HubConnection::InfoClear(int /*level*/) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->ShowInformationPane("Info");
+    }
+}
+
+void HubConnection::DualClear(int /*count*/, int /*level1*/, int /*level2*/) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->ShowInformationPane("DualInfo");
+    }
+}
+
+void HubConnection::TabClear(int /*count*/, int /*level1*/, int /*level2*/) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->ShowInformationPane("TabInfo");
+    }
+}
+
+void HubConnection::CanvasClear(CanvasPane pane) {
+    VT2HRoot* root = CurrentHubRoot();
+    if (root == nullptr) {
+        return;
+    }
+    switch (pane) {
+    case CanvasPane::CanvasInfo:
+        root->ShowCanvasInfo(false);
+        break;
+    case CanvasPane::GameInfo:
+        root->ShowGameInfo();
+        break;
+    case CanvasPane::PopupInfo:
+        if (Gadget* popup = root->FindPane("PopupInfo")) {
+            popup->SetVisible(true);
+        }
+        break;
+    }
+}
+
+void HubConnection::PopupPlace(int x, int y, int width, int height) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->PopupPlace(x, y, width, height);
+    }
+}
+
+void HubConnection::PopupHide() {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->PopupHide();
+    }
+}
+
 } // namespace vt2

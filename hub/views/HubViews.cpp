@@ -12,7 +12,7 @@ HubViews::HubViews(HubApplication& hub)
 }
 
 Gadget* HubViews::CreateRoot(int width, int height) {
-    auto* root = new VT2HRoot(width, height);
+    auto* root = new VT2HRoot(width, height, &m_screenMemory);
     // With a key the server signs the player in at once; so does a game that
     // just ended (the I/O flag is set then).
     const HubSession* session = m_hub.Session();

@@ -8,6 +8,7 @@
 #include "hub/core/HubScreens.h"
 #include "hub/download/DownloadClient.h"
 #include "hub/download/DownloadReporter.h"
+#include "hub/views/HubRoot.h"
 
 namespace vt2 {
 
@@ -28,6 +29,8 @@ public:
 
 private:
     HubApplication& m_hub;
+    // What the screens keep from one root to the next.
+    HubScreenMemory m_screenMemory;
     // Reports the downloads' outcomes to the hub server until the download
     // pop-up takes that over.
     PlainDownloadReporter m_downloadReports;
