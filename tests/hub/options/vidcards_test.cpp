@@ -2,6 +2,7 @@
 // to the lines outside them, and files that are not what they should be
 // (missing, a directory, huge, long lines, binary bytes).
 
+#include "hub/options/GameConfig.h"
 #include "hub/options/VideoCardDatabase.h"
 #include "tests/support/TestSupport.h"
 
@@ -141,14 +142,14 @@ TEST(VideoCardDatabaseTest, BadFilesKeepWhatParses) {
     EXPECT_EQ(database.Cards()[998].number, 998);
 
     // An 8 KB line: the name keeps what a line holds, and the rest of the
-    // line is not read as lines of its own (the END_CARD inside it closes
-    // nothing, and neither does the NEW_CARD start anything).
-    const std::string longName(300, 'x');
-    std::string tail = "\nEND_CARD\nNEW_CARD\nNAME Inside\nEND_CARD";
-    std::string longLine = "NAME " + longName + tail;
-    for (char& c : longLine) {
-        c = c == '\n' ? ' ' : c;
-    }
+    // line is not read as lines of its own: the keywords that start at its
+    // 256th and 511th bytes close and open nothing.
+    const auto padded = [](std::string text) {
+        text.resize(kGameConfigLineMax, ' ');
+        return text;
+    };
+    std::string longLine = padded("NAME " + std::string(250, 'x')) + padded("END_CARD") + padded("NEW_CARD") +
+                           padded("NAME Inside");
     longLine += std::string(8192 - longLine.size(), 'y');
     test::WriteFile(path, "NEW_CARD\nENUM 3\n" + longLine + "\nEND_CARD\nNEW_CARD\nNAME Next\nEND_CARD\n");
     ASSERT_TRUE(database.Load(path));
