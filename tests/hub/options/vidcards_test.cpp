@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,41 @@ TEST(VideoCardDatabaseTest, BadFilesKeepWhatParses) {
     ASSERT_THAT(Names(database), ElementsAre("Zero"));
     EXPECT_FALSE(database.Cards()[0].defaultFog) << "a keyword with a stray byte is another keyword";
     EXPECT_TRUE(database.Cards()[0].defaultFilter);
+}
+
+TEST(VideoCardDatabaseTest, TheShippedDatabaseIsWhole) {
+    VideoCardDatabase database;
+    const std::string path = std::string(VT2_DATA_DIR) + "/vidcards.dat";
+    ASSERT_TRUE(database.Load(path));
+    const std::vector<uint8_t> bytes = test::ReadFile(path);
+    const std::string text(bytes.begin(), bytes.end());
+    size_t blocks = 0;
+    for (size_t at = text.find("\nNEW_CARD\n"); at != std::string::npos;
+         at = text.find("\nNEW_CARD\n", at + 1)) {
+        ++blocks;
+    }
+    EXPECT_EQ(database.Cards().size(), blocks) << "every card closed";
+    EXPECT_GE(database.Cards().size(), 5u);
+    ASSERT_NE(database.Find(kReferenceCardName), nullptr);
+    std::set<std::string> names;
+    std::set<int32_t> numbers;
+    for (const VideoCard& card : database.Cards()) {
+        SCOPED_TRACE(card.name);
+        EXPECT_TRUE(names.insert(card.name).second) << "names are unique";
+        EXPECT_TRUE(numbers.insert(card.number).second) << "numbers are unique";
+        EXPECT_GE(card.number, 0);
+        // Each card says what it wants of both texture choices.
+        EXPECT_NE(card.defaultHires, card.defaultLores);
+        EXPECT_NE(card.default8Bit, card.default16Bit);
+        EXPECT_FALSE(card.defaultHires && card.hiresDisabled) << "no default the card greys out";
+        EXPECT_FALSE(card.defaultLores && card.loresDisabled);
+        EXPECT_FALSE(card.default8Bit && card.eightBitDisabled);
+        EXPECT_FALSE(card.default16Bit && card.sixteenBitDisabled);
+        EXPECT_FALSE(card.defaultFog && card.fogDisabled);
+        EXPECT_FALSE(card.defaultDynamicLighting && card.dynamicLightingDisabled);
+        EXPECT_FALSE(card.defaultSkyDome && card.skyDomeDisabled);
+        EXPECT_FALSE(card.defaultFilter && card.filterDisabled);
+    }
 }
 
 } // namespace
