@@ -8,8 +8,8 @@ if(at EQUAL -1)
     message(FATAL_ERROR "${IN} no longer has the line\n  ${marker}\nthat the practice lobby replaces")
 endif()
 string(REPLACE "${marker}" "\
-CF | alert | This is a practice lobby on your own computer: everything here is demo content.
-CF | alert | To play on a real server, open mphost.dat in your game folder
-CF | alert | (~/.local/share/corvane/vt2) and write the server's address as a line /HOST=address
-CF | alert | (and /PORT=port when it is not 21130). The next start from the menu goes there." world "${world}")
+C | S | This is a practice lobby on your own computer, with demo content.
+C | S | To play on a real server, open mphost.dat in your game folder
+C | S | (~/.local/share/corvane/vt2) and write the line /HOST=address
+C | S | (and /PORT=port when it is not 21130). The menu then starts the hub there." world "${world}")
 file(WRITE "${OUT}" "${world}")
