@@ -22,6 +22,8 @@ packages=(
     # the Debian package: dependencies from the binaries, its checks, and the
     # validators of the desktop entries, file type and software-centre data
     dpkg-dev fakeroot file lintian desktop-file-utils appstream shared-mime-info
+    # systemd-analyze, which assesses the server unit's hardening offline
+    systemd
 )
 
 missing=()

@@ -194,6 +194,21 @@ TEST_F(InstalledLayoutTest, TheDesktopDataValidates) {
     EXPECT_NE(launcher.find("\nExec=/" + kGames + "/launcher %f\n"), std::string::npos) << launcher;
 }
 
+// The server's unit runs the installed server as a user of its own, hardened:
+// systemd's own offline assessment keeps its exposure in the "OK" band.
+TEST_F(InstalledLayoutTest, TheServerUnitIsHardened) {
+    const fs::path unit = Installed(kPrefix + "/lib/systemd/system/vt2hubd.service");
+    const std::string text = Text(unit);
+    for (const std::string& line :
+         {"ExecStart=/" + kBin + "/vt2hubd $VT2HUBD_OPTIONS", std::string("DynamicUser=yes"),
+          std::string("StateDirectory=vt2hubd vt2hubd/files"), std::string("ProtectSystem=strict"),
+          std::string("NoNewPrivileges=yes"), "EnvironmentFile=-/" + kEtc + "/vt2hubd/vt2hubd.conf"}) {
+        EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line;
+    }
+    Validate("systemd-analyze",
+             {"security", "--offline=yes", "--threshold=40", "--root=" + Root().string(), unit.string()});
+}
+
 // A player's session with the installed programs: a home of its own in the
 // scratch root, started in a directory it must leave alone.
 class InstalledHubTest : public InstalledLayoutTest {
@@ -374,8 +389,8 @@ TEST_F(InstalledHubTest, TheMenuEntryOpensAPracticeLobbyUntilAServerIsChosen) {
     auto hub = Start(kGames + "/vt2-hub", {"/K=pilot"}, "hub");
     ASSERT_TRUE(test::WaitFor([&] { return Log("chosen").find("signed in as Guest") != std::string::npos; }))
         << Log("chosen") << hub->Output();
-    EXPECT_EQ(Finish(*hub, "hub"), 0) << hub->Output();
     EXPECT_TRUE(fs::is_empty(m_run)) << "no practice server this time";
+    EXPECT_EQ(Finish(*hub, "hub"), 0) << hub->Output();
 }
 
 } // namespace
