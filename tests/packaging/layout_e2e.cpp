@@ -222,31 +222,32 @@ protected:
 
     // The hub (or the menu entry's program) with the script "await <done>, quit".
     std::unique_ptr<test::Child> Start(const std::string& program, const std::vector<std::string>& options,
-                                       const std::string& name) {
+                                       const std::string& name,
+                                       std::map<std::string, std::string> environment = {}) {
         test::WriteFile(m_dir / (name + ".script"), "await " + (m_dir / (name + ".done")) + "\nquit\n");
         std::vector<std::string> args = {Installed(program).string()};
         args.insert(args.end(), options.begin(), options.end());
-        return std::make_unique<test::Child>(
-            args, m_elsewhere.string(),
-            std::map<std::string, std::string>{{"HOME", m_home.string()},
-                                               {"XDG_DATA_HOME", (m_home / ".local/share").string()},
-                                               {"XDG_RUNTIME_DIR", m_run.string()},
-                                               {"VT2_REGISTRY", (m_home / "registry").string()},
-                                               {"VT2_VIDEO", "headless"},
-                                               {"VT2_OPEN_PAUSE_MS", "0"},
-                                               {"SDL_AUDIODRIVER", "dummy"},
-                                               {"VT2_TRACE", m_dir / (name + ".trace")},
-                                               {"VT2_SCRIPT", m_dir / (name + ".script")}},
-            m_dir / (name + ".out"));
+        environment.insert({{"HOME", m_home.string()},
+                            {"XDG_DATA_HOME", (m_home / ".local/share").string()},
+                            {"XDG_RUNTIME_DIR", m_run.string()},
+                            {"VT2_REGISTRY", (m_home / "registry").string()},
+                            {"VT2_VIDEO", "headless"},
+                            {"VT2_OPEN_PAUSE_MS", "0"},
+                            {"SDL_AUDIODRIVER", "dummy"},
+                            {"VT2_TRACE", m_dir / (name + ".trace")},
+                            {"VT2_SCRIPT", m_dir / (name + ".script")}});
+        return std::make_unique<test::Child>(args, m_elsewhere.string(), environment,
+                                             m_dir / (name + ".out"));
     }
     // Lets the scripted program quit and returns its exit status.
     int Finish(test::Child& child, const std::string& name) {
         test::WriteFile(m_dir / (name + ".done"), std::string());
         return child.Wait(30000);
     }
-    // The installed server on free ports, with its transcript.
+    // The installed server on free ports ("hub", "file", "update" ... as its
+    // port file names them), with its transcript.
     std::unique_ptr<test::Child> Serve(const std::string& name, std::vector<std::string> options,
-                                       std::string* port, std::string* filePort = nullptr) {
+                                       std::map<std::string, std::string>* ports) {
         std::vector<std::string> args = {Installed(kBin + "/vt2hubd").string(),
                                          "--port",
                                          "0",
@@ -255,7 +256,7 @@ protected:
                                          "--udp-port",
                                          "0",
                                          "--update-port",
-                                         "off",
+                                         "0",
                                          "--port-file",
                                          m_dir / (name + ".ports"),
                                          "--log",
@@ -264,14 +265,10 @@ protected:
         auto server = std::make_unique<test::Child>(
             args, m_dir.Path().string(), std::map<std::string, std::string>{}, m_dir / (name + ".out"));
         EXPECT_TRUE(test::WaitFor([&] { return fs::exists(m_dir / (name + ".ports")); })) << server->Output();
-        std::istringstream ports(test::ReadText(m_dir / (name + ".ports")));
+        std::istringstream lines(test::ReadText(m_dir / (name + ".ports")));
         std::string service, number;
-        while (ports >> service >> number) {
-            if (service == "hub") {
-                *port = number;
-            } else if (service == "file" && filePort != nullptr) {
-                *filePort = number;
-            }
+        while (lines >> service >> number) {
+            (*ports)[service] = number;
         }
         return server;
     }
@@ -288,9 +285,9 @@ TEST_F(InstalledHubTest, TheHubSignsInAndDownloadsIntoItsOwnGameDirectory) {
     const auto before = Snapshot(Root());
 
     // The first start makes the game directory and signs in with the shipped data.
-    std::string port;
-    auto lobby = Serve("lobby", {}, &port);
-    auto first = Start(kGames + "/vt2h", {"/H=127.0.0.1", "/P=" + port, "/K=pilot"}, "first");
+    std::map<std::string, std::string> lobbyPorts;
+    auto lobby = Serve("lobby", {}, &lobbyPorts);
+    auto first = Start(kGames + "/vt2h", {"/H=127.0.0.1", "/P=" + lobbyPorts["hub"], "/K=pilot"}, "first");
     ASSERT_TRUE(test::WaitFor([&] { return Log("lobby").find("signed in as Guest") != std::string::npos; }))
         << Log("lobby") << first->Output();
     EXPECT_EQ(Finish(*first, "first"), 0) << first->Output();
@@ -317,10 +314,11 @@ TEST_F(InstalledHubTest, TheHubSignsInAndDownloadsIntoItsOwnGameDirectory) {
               0)
         << output;
     const std::vector<uint8_t> replacement = test::ReadFile((served / "vtopt.slb").string());
-    std::string filePort;
-    auto files = Serve("files", {"--files", served.string(), "--push-max", "4096"}, &port, &filePort);
+    std::map<std::string, std::string> ports;
+    auto files = Serve("files", {"--files", served.string(), "--push-max", "4096"}, &ports);
+    const std::string port = ports["hub"];
     // The player's settings add the file server and keep the shipped lines.
-    test::WriteFile((m_game / "vt2h.cfg").string(), "fileserver=127.0.0.1:" + filePort + "\n");
+    test::WriteFile((m_game / "vt2h.cfg").string(), "fileserver=127.0.0.1:" + ports["file"] + "\n");
     auto second = Start(kGames + "/vt2h", {"/H=127.0.0.1", "/P=" + port, "/K=pilot"}, "second");
     ASSERT_TRUE(test::WaitFor([&] {
         std::error_code ec;
@@ -362,14 +360,14 @@ TEST_F(InstalledHubTest, TheMenuEntryOpensAPracticeLobbyUntilAServerIsChosen) {
     // No server chosen: a practice lobby on this machine, whose welcome tells
     // how to choose one.
     auto practice = Start(kGames + "/vt2-hub", {}, "practice");
-    fs::path ports;
+    fs::path practicePorts;
     ASSERT_TRUE(test::WaitFor([&] {
         for (const auto& entry : fs::directory_iterator(m_run)) {
             if (fs::exists(entry.path() / "ports")) {
-                ports = entry.path() / "ports";
+                practicePorts = entry.path() / "ports";
             }
         }
-        return !ports.empty();
+        return !practicePorts.empty();
     })) << practice->Output();
     ASSERT_TRUE(test::WaitFor([&] {
         return test::ReadText(m_dir / "practice.trace").find("To play on a real server, open mphost.dat") !=
@@ -377,13 +375,14 @@ TEST_F(InstalledHubTest, TheMenuEntryOpensAPracticeLobbyUntilAServerIsChosen) {
     })) << practice->Output()
         << test::ReadText(m_dir / "practice.trace");
     EXPECT_EQ(Finish(*practice, "practice"), 0) << practice->Output();
-    EXPECT_FALSE(fs::exists(ports.parent_path())) << "the practice server ended with the hub";
+    EXPECT_FALSE(fs::exists(practicePorts.parent_path())) << "the practice server ended with the hub";
     // The new game directory has the sample option file to write a server into.
     EXPECT_EQ(Text(m_game / "mphost.dat"), Text(Installed(kShared + "/mphost.dat")));
 
     // The player writes a server into it; the next start goes there.
-    std::string port;
-    auto chosen = Serve("chosen", {}, &port);
+    std::map<std::string, std::string> ports;
+    auto chosen = Serve("chosen", {}, &ports);
+    const std::string port = ports["hub"];
     test::WriteFile((m_game / "mphost.dat").string(),
                     Text(m_game / "mphost.dat") + "/HOST=127.0.0.1\n/PORT=" + port + "\n");
     auto hub = Start(kGames + "/vt2-hub", {"/K=pilot"}, "hub");
@@ -391,6 +390,44 @@ TEST_F(InstalledHubTest, TheMenuEntryOpensAPracticeLobbyUntilAServerIsChosen) {
         << Log("chosen") << hub->Output();
     EXPECT_TRUE(fs::is_empty(m_run)) << "no practice server this time";
     EXPECT_EQ(Finish(*hub, "hub"), 0) << hub->Output();
+}
+
+// A web page's launch file: the installed launcher finds the hub through the
+// machine's settings and starts it, and the hub plays from the game directory.
+TEST_F(InstalledHubTest, TheLauncherStartsTheInstalledHubFoundInTheMachinesSettings) {
+    std::map<std::string, std::string> ports;
+    auto server = Serve("web", {}, &ports);
+    // The shipped machine store names the install directory as installed; here
+    // the layout lies under the scratch root.
+    std::string machine = Text(Installed(kEtc + "/corvane/registry"));
+    const std::string installed = "\"/" + kGames + "\"";
+    ASSERT_NE(machine.find(installed), std::string::npos) << machine;
+    machine.replace(machine.find(installed), installed.size(),
+                    "\"" + (fs::canonical(Root()) / kGames).string() + "\"");
+    test::WriteFile(m_dir / "machine-registry", machine);
+    test::WriteFile(m_dir / "game.vt2",
+                    "UPPORT=" + ports["update"] +
+                        "\nFULLGAMENAME=Vantor 2\nGAME=VTII\nGAMEFILE=vt2h\nGAMEHOST=127.0.0.1\n"
+                        "GAMEPORT=" +
+                        ports["hub"] + "\nKEY=pilot\n");
+
+    auto launcher = Start(kGames + "/launcher", {m_dir / "game.vt2"}, "launch",
+                          {{"VT2_MACHINE_REGISTRY", m_dir / "machine-registry"}});
+    EXPECT_EQ(launcher->Wait(30000), 0) << launcher->Output();
+    ASSERT_TRUE(test::WaitFor([&] { return Log("web").find("signed in as Guest") != std::string::npos; }))
+        << Log("web") << test::ReadText(m_dir / "launch.trace");
+    // The hub the launcher started works in the game directory, not where it was started.
+    const std::string pid = Text(m_game / "hubproc.dat");
+    ASSERT_FALSE(pid.empty());
+    test::WriteFile(m_dir / "launch.done", std::string());
+    // It is not the test's child: it has ended once it is gone or a zombie.
+    const std::string stat = "/proc/" + std::to_string(std::stol(pid)) + "/stat";
+    EXPECT_TRUE(test::WaitFor([&] {
+        const std::string text = test::ReadText(stat);
+        const size_t paren = text.rfind(')');
+        return paren == std::string::npos || text.compare(paren + 2, 1, "Z") == 0;
+    }));
+    EXPECT_FALSE(fs::exists(Installed(kGames + "/hubproc.dat")));
 }
 
 } // namespace
