@@ -7,15 +7,20 @@
 // VT2_INSTALLED_ROOT (scripts/test.sh does that with the package it built),
 // else `cmake --install` of this build into a scratch root.
 
+#include "device/Codec.h"
 #include "tests/hub/HubProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
 #include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace vt2 {
@@ -220,11 +225,14 @@ protected:
         fs::create_directories(m_run);
     }
 
-    // The hub (or the menu entry's program) with the script "await <done>, quit".
+    // The hub (or another installed program) with the script "await <done>,
+    // quit" unless another is given.
     std::unique_ptr<test::Child> Start(const std::string& program, const std::vector<std::string>& options,
                                        const std::string& name,
-                                       std::map<std::string, std::string> environment = {}) {
-        test::WriteFile(m_dir / (name + ".script"), "await " + (m_dir / (name + ".done")) + "\nquit\n");
+                                       std::map<std::string, std::string> environment = {},
+                                       const std::string& script = "") {
+        test::WriteFile(m_dir / (name + ".script"),
+                        script.empty() ? "await " + (m_dir / (name + ".done")) + "\nquit\n" : script);
         std::vector<std::string> args = {Installed(program).string()};
         args.insert(args.end(), options.begin(), options.end());
         environment.insert({{"HOME", m_home.string()},
@@ -428,6 +436,48 @@ TEST_F(InstalledHubTest, TheLauncherStartsTheInstalledHubFoundInTheMachinesSetti
         return paren == std::string::npos || text.compare(paren + 2, 1, "Z") == 0;
     }));
     EXPECT_FALSE(fs::exists(Installed(kGames + "/hubproc.dat")));
+}
+
+// Installed, the launcher draws its texts with the fonts shipped beside the
+// hub's data (the build's fonts are out of its reach here).
+TEST_F(InstalledHubTest, TheInstalledLauncherDrawsItsTextsWithTheShippedFonts) {
+    // An update server that takes the connection and never answers keeps the
+    // check window up.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    test::WriteFile(m_dir / "slow.vt2",
+                    "UPPORT=" + std::to_string(ntohs(address.sin_port)) +
+                        "\nFULLGAMENAME=Vantor 2\nGAME=VTII\nGAMEFILE=vt2h\nGAMEHOST=127.0.0.1\nKEY=pilot\n");
+    fs::create_directories(m_dir.Path() / "no-fonts");
+    const std::string shot = m_dir / "check.png";
+    auto launcher =
+        Start(kGames + "/launcher", {m_dir / "slow.vt2"}, "check", {{"VT2_FONT_DIR", m_dir / "no-fonts"}},
+              "await " + (m_dir / "check.go") + "\nwait 100\nshot " + shot + "\nquit\n");
+    pollfd waiting{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 30000), 1) << launcher->Output();
+    const int connection = ::accept(listener, nullptr, nullptr);
+    test::WriteFile(m_dir / "check.go", std::string());
+    launcher->Wait(30000);
+    ::close(connection);
+    ::close(listener);
+
+    RgbImage picture;
+    ASSERT_TRUE(ReadPng(shot, &picture)) << launcher->Output();
+    int ink = 0;
+    for (int y = 0; y < std::min(picture.height, 100); ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const Colour c = picture.At(x, y);
+            ink += c.r < 80 && c.g < 80 && c.b < 80 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 300) << "the text \"Checking version of Vantor 2.\" and the rest are drawn";
 }
 
 } // namespace
