@@ -3,11 +3,12 @@
 //   vt2h [/H=HOST] [/P=PORT] [/K=KEY] [/S | /NS] [/W | /F] [/Q]
 //
 // Options come first from "mphost.dat" in the working directory (its host and
-// port win over the command line's), then from the command line. An installed
-// hub works in the player's game directory instead of the directory it was
-// started in (hub/core/GameDirectory.h). The exit
+// port win over the command line's), then from the command line. The exit
 // code is the framework's when it has one (1: bad option or no server, 3: a
 // fatal error), else 9 when a web page was opened at exit, else 0.
+//
+// An installed hub makes the player's game directory its working directory
+// before anything else (hub/core/GameDirectory.h).
 
 #include "framework/CommandLine.h"
 #include "hub/core/GameDirectory.h"
