@@ -1,6 +1,9 @@
 #include "device/Audio.h"
 #include "device/AudioMixer.h"
 
+#include "platform/DynamicLibrary.h"
+#include "platform/Trace.h"
+
 #include <SDL.h>
 
 #include <cstring>
@@ -8,6 +11,40 @@
 namespace vt2 {
 
 namespace {
+
+// ALSA writes its complaints (eight lines for a machine without a sound card,
+// twice over) straight to standard error, from inside SDL's attempt to open
+// the device. While the device is being opened its error handler is one that
+// says nothing; the failure itself is reported once, in the trace.
+class QuietAlsa {
+public:
+    QuietAlsa() {
+        // Loaded by name so that the program does not depend on ALSA; when it
+        // is not there SDL will not use it either.
+        if (m_library.Load("libasound.so.2")) {
+            m_setHandler = m_library.Entry<SetHandler>("snd_lib_error_set_handler");
+            if (m_setHandler != nullptr) {
+                m_setHandler(&Silent);
+            }
+        }
+    }
+    ~QuietAlsa() {
+        if (m_setHandler != nullptr) {
+            m_setHandler(nullptr); // ALSA's own handler again
+        }
+    }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+private:
+    using Handler = void (*)(const char* file, int line, const char* function, int error, const char* format,
+                             ...);
+    using SetHandler = int (*)(Handler handler);
+    static void Silent(const char*, int, const char*, int, const char*, ...) {}
+
+    DynamicLibrary m_library;
+    SetHandler m_setHandler = nullptr;
+};
 
 // About 23 ms at 22,050 Hz: short enough that a click follows the button at
 // once, long enough not to starve on a busy desktop.
@@ -28,7 +65,9 @@ public:
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     bool Open() {
+        QuietAlsa quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Trace("sound: no audio driver (%s); playing nothing\n", SDL_GetError());
             return false;
         }
         m_subsystem = true;
@@ -36,6 +75,7 @@ public:
         // it for a device would hide that the program is silent.
         const char* driver = SDL_GetCurrentAudioDriver();
         if (driver == nullptr || std::strcmp(driver, "dummy") == 0) {
+            Trace("sound: no audio device (the silent driver); playing nothing\n");
             return false;
         }
         SDL_AudioSpec want{};
@@ -50,6 +90,7 @@ public:
         SDL_AudioSpec have{};
         m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (m_device == 0) {
+            Trace("sound: no audio device (%s: %s); playing nothing\n", driver, SDL_GetError());
             return false;
         }
         SDL_PauseAudioDevice(m_device, 0);

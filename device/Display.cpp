@@ -9,8 +9,20 @@ namespace vt2 {
 
 DisplayBackend::~DisplayBackend() = default;
 
+void WindowedFrameSize(int* width, int* height) {
+    if (*width == 320 && (*height == 200 || *height == 400 || *height == 480)) {
+        *height = 240;
+    } else if (*width == 640) {
+        *height = 480;
+    }
+}
+
 bool DisplayBackend::OpenWindow(const std::string& title, int width, int height, bool windowed) {
     CloseWindow();
+    // A window the program places pixel for pixel keeps the size it asked for.
+    if (windowed && !m_placement.unscaled) {
+        WindowedFrameSize(&width, &height);
+    }
     auto front = CreateDisplaySurface(width, height);
     if (!front) {
         SetError("Out of memory");
@@ -85,7 +97,7 @@ void DisplayBackend::Wait(int timeoutMs, std::vector<pollfd>& fds) {
     if (HasPendingEvent()) {
         return;
     }
-    if (timeoutMs > 0) {
+    if (timeoutMs != 0) {
         ++m_stats.waits;
     }
     DoWait(timeoutMs, fds);
@@ -97,7 +109,7 @@ void DisplayBackend::DoWait(int timeoutMs, std::vector<pollfd>& fds) {
 
 void WaitForDescriptors(std::vector<pollfd>& fds, int timeoutMs) {
     if (timeoutMs < 0) {
-        timeoutMs = 0;
+        timeoutMs = -1;
     }
     if (fds.empty() && timeoutMs == 0) {
         return;

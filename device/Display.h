@@ -18,6 +18,7 @@
 #include "device/Input.h"
 #include "device/Region.h"
 #include "device/Surface.h"
+#include "platform/MessageBox.h"
 
 #include <poll.h>
 
@@ -47,7 +48,7 @@ struct WindowPlacement {
 struct DisplayStats {
     uint64_t presents = 0;        // Present calls that showed something
     uint64_t presentedPixels = 0; // frame pixels copied to the front surface
-    uint64_t waits = 0;           // Wait calls that blocked
+    uint64_t waits = 0;           // Wait calls that could block (a time-out other than 0)
 };
 
 class DisplayBackend {
@@ -64,7 +65,9 @@ public:
 
     // Opens the window (or full screen) for a frame of width x height pixels in
     // the current display format (see Surface.h). False with LastError() set
-    // when it cannot.
+    // when it cannot. A window gets the frame size WindowedFrameSize gives
+    // (FrameWidth and FrameHeight tell), unless its placement is unscaled;
+    // full screen takes the size as asked.
     bool OpenWindow(const std::string& title, int width, int height, bool windowed);
     // Applies to the windows opened from now on (not to one already open).
     void SetWindowPlacement(const WindowPlacement& placement) { m_placement = placement; }
@@ -88,7 +91,8 @@ public:
     // Queues an event as if the user had made it (scripted input).
     void PushEvent(const InputEvent& event);
     // Blocks until an event is pending, one of fds is ready (their revents are
-    // set) or timeoutMs passed; 0 does not block.
+    // set) or timeoutMs passed; 0 does not block, a negative time-out waits
+    // without limit.
     void Wait(int timeoutMs, std::vector<pollfd>& fds);
 
     // Whether the pointer is over the window's frame area.
@@ -134,9 +138,22 @@ private:
     WindowPlacement m_placement;
 };
 
-// Waits for any of fds (revents set) for up to timeoutMs; a negative time-out
-// or no descriptors with 0 returns at once. Interruptions count as time-outs.
+// The frame a window is opened with for a requested width x height (changed in
+// place): the old low-resolution sizes 320 x 200, 320 x 400 and 320 x 480 get
+// 320 x 240, any request 640 pixels wide gets 640 x 480, every other size
+// stays as it is.
+void WindowedFrameSize(int* width, int* height);
+
+// Waits for any of fds (revents set) for up to timeoutMs; 0 returns at once, a
+// negative time-out waits without limit. Interruptions count as time-outs.
 void WaitForDescriptors(std::vector<pollfd>& fds, int timeoutMs);
+
+// A message box for when no window of ours is open (at start-up, before the
+// display exists): a real one on the desktop when there is a display to show
+// it on (DISPLAY or WAYLAND_DISPLAY set, VT2_VIDEO not "headless"), else the
+// console box of platform/MessageBox.h.
+MessageBoxResult DesktopMessageBox(const std::string& text, const std::string& caption,
+                                   MessageBoxButtons buttons);
 
 // The backend VT2_VIDEO asks for ("sdl" when unset). Null with *error set when
 // the name is unknown or the backend cannot start (no display for SDL).

@@ -1,6 +1,7 @@
 #include "device/Display.h"
 
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -162,6 +163,12 @@ MessageBoxResult SdlMessageBox(SDL_Window* parent, const std::string& text, cons
     }
     SDL_MessageBoxData box{};
     box.flags = SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    // A box belongs to the window only while the window is on screen: window
+    // managers hide a box together with a hidden or minimised owner, and the
+    // program would seem to hang behind a box nobody can see.
+    if (parent != nullptr && (SDL_GetWindowFlags(parent) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) {
+        parent = nullptr;
+    }
     box.window = parent;
     box.title = caption.c_str();
     box.message = text.c_str();
@@ -286,8 +293,10 @@ public:
 
     void RestoreDesktopMode() override {
         if (m_window != nullptr && IsFullScreen()) {
+            // The desktop comes back and the window goes out of its way; a
+            // message box shown next stands on its own (see SdlMessageBox).
             SDL_SetWindowFullscreen(m_window, 0);
-            SDL_MinimizeWindow(m_window);
+            SDL_HideWindow(m_window);
         }
     }
 
@@ -309,24 +318,11 @@ protected:
         if (placement.alwaysOnTop) {
             flags |= SDL_WINDOW_ALWAYS_ON_TOP;
         }
-        if (windowed && placement.unscaled) {
-            windowWidth = width;
-            windowHeight = height;
-            x = placement.topLeft ? bounds.x : bounds.x + std::max(0, (bounds.w - width) / 2);
-            y = placement.topLeft ? bounds.y : bounds.y + std::max(0, (bounds.h - height) / 2);
-        } else if (windowed) {
-            // Old low-resolution window sizes get the client area they were
-            // always shown in; the frame sits centred inside it.
-            int clientWidth = width, clientHeight = height;
-            if (width == 320 && (height == 200 || height == 400 || height == 480)) {
-                clientHeight = 240;
-            } else if (width == 640) {
-                clientHeight = 480;
-            }
-            clientHeight = std::max(clientHeight, height);
-            const int scale = WindowScale(width, height, desktop.w, desktop.h);
-            windowWidth = clientWidth * scale;
-            windowHeight = clientHeight * scale;
+        if (windowed) {
+            // The frame is already the window's size (WindowedFrameSize).
+            const int scale = placement.unscaled ? 1 : WindowScale(width, height, desktop.w, desktop.h);
+            windowWidth = width * scale;
+            windowHeight = height * scale;
             x = placement.topLeft ? bounds.x : bounds.x + std::max(0, (bounds.w - windowWidth) / 2);
             y = placement.topLeft ? bounds.y : bounds.y + std::max(0, (bounds.h - windowHeight) / 2);
         } else {
@@ -476,8 +472,8 @@ protected:
             fds.pop_back();
             return;
         }
-        // Without a descriptor for the display, wait in short slices so the
-        // caller's descriptors are still looked at.
+        // Without a descriptor for the display (not X11), wait in SDL's own
+        // way, in short slices while the caller's descriptors must be looked at.
         const uint32_t start = SDL_GetTicks();
         for (;;) {
             WaitForDescriptors(fds, 0);
@@ -486,11 +482,14 @@ protected:
                     return;
                 }
             }
-            const int left = timeoutMs - static_cast<int>(SDL_GetTicks() - start);
-            if (left <= 0) {
+            int left = timeoutMs < 0 ? -1 : timeoutMs - static_cast<int>(SDL_GetTicks() - start);
+            if (timeoutMs >= 0 && left <= 0) {
                 return;
             }
-            if (SDL_WaitEventTimeout(nullptr, fds.empty() ? left : std::min(left, 10)) == 1) {
+            if (!fds.empty()) {
+                left = left < 0 ? 10 : std::min(left, 10);
+            }
+            if ((left < 0 ? SDL_WaitEvent(nullptr) : SDL_WaitEventTimeout(nullptr, left)) == 1) {
                 return;
             }
         }
@@ -714,6 +713,20 @@ private:
 };
 
 } // namespace
+
+MessageBoxResult DesktopMessageBox(const std::string& text, const std::string& caption,
+                                   MessageBoxButtons buttons) {
+    const char* video = std::getenv("VT2_VIDEO");
+    const bool headless = video != nullptr && ToLowerAscii(video) == "headless";
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool desktop = (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+    if (headless || !desktop) {
+        return ConsoleMessageBox(text, caption, buttons);
+    }
+    // SDL shows its boxes without being started, and without a window.
+    return SdlMessageBox(nullptr, text, caption, buttons);
+}
 
 std::unique_ptr<DisplayBackend> CreateSdlDisplay(std::string* error) {
     auto display = std::make_unique<SdlDisplay>();

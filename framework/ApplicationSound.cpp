@@ -1,5 +1,7 @@
 #include "framework/ApplicationSound.h"
 
+#include "framework/GameApplication.h"
+
 #include <algorithm>
 
 namespace vt2 {
@@ -80,6 +82,10 @@ void ApplicationSound::Tick(uint32_t elapsedMs) {
     if (m_serviceEnabled && m_serviceElapsed > kServiceIntervalMs) {
         Service();
         m_serviceElapsed = 0;
+    }
+    // Silence needs no servicing: the loop is woken for it only while sound plays.
+    if (m_serviceEnabled && SoundPlaying()) {
+        GameApplication::WakeIn(static_cast<uint32_t>(kServiceIntervalMs + 1 - m_serviceElapsed));
     }
 }
 

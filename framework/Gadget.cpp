@@ -27,6 +27,7 @@ Gadget::Gadget(const char* name) : m_invalidSerial(GameApplication::FrameSerial(
 }
 
 Gadget::~Gadget() {
+    m_liveness.reset(); // references read null from here on
     // Children still attached belong to this gadget.
     while (Gadget* child = m_firstChild) {
         child->Unlink();
@@ -47,6 +48,24 @@ Gadget::~Gadget() {
     if (GameApplication* app = GameApplication::Instance()) {
         app->GadgetDeleted(this);
     }
+}
+
+GadgetRef::GadgetRef(Gadget* gadget) {
+    if (gadget != nullptr) {
+        m_token = gadget->LivenessToken();
+    }
+}
+
+Gadget* GadgetRef::Get() const {
+    const auto token = m_token.lock();
+    return token ? *token : nullptr;
+}
+
+const std::shared_ptr<Gadget* const>& Gadget::LivenessToken() {
+    if (!m_liveness) {
+        m_liveness = std::make_shared<Gadget* const>(this);
+    }
+    return m_liveness;
 }
 
 void Gadget::Destroy() {
@@ -77,7 +96,9 @@ void Gadget::Detach() {
     if (IsShown()) {
         Invalidate(false);
     }
+    m_flags |= kLeaving;
     ReportSubtreeLost();
+    m_flags &= ~kLeaving;
     Gadget* parent = m_parent;
     Unlink();
     if (parent->m_focusChild == this) {
@@ -270,6 +291,11 @@ void Gadget::TakeChild(Gadget* child) {
     child->SetLiveInSubtree(IsLive());
     child->RecomputeRect();
     child->RecomputeDescendants();
+    // A gadget drawn before (under another parent) is not painted by the
+    // first-show pass again: its new place is painted here.
+    if (child->IsShown()) {
+        child->Invalidate(false);
+    }
     RequestRelayout();
 }
 

@@ -24,9 +24,27 @@
 #include "framework/Memo.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vt2 {
+
+class Gadget;
+
+// A gadget held without owning it, by something that may outlive it (a help
+// tag and the gadget it describes, say): Get() gives the gadget while it
+// exists and null from the moment its deletion begins. Destroyed gadgets
+// still exist until the dead list is emptied.
+class GadgetRef {
+public:
+    GadgetRef() = default;
+    explicit GadgetRef(Gadget* gadget);
+    Gadget* Get() const;
+    void Reset() { m_token.reset(); }
+
+private:
+    std::weak_ptr<Gadget* const> m_token;
+};
 
 class Gadget {
 public:
@@ -43,6 +61,7 @@ public:
         kPointerOver = 1u << 7,      // between MouseEnter and MouseLeave
         kIgnoresPointer = 1u << 8,   // hit testing stops at its parent
         kChildrenDisjoint = 1u << 9, // no two children overlap (the rows of a list)
+        kLeaving = 1u << 10,         // being detached: ChildLost calls about it mean it goes for good
     };
 
     // Detached and hidden; the name is copied (null: no name).
@@ -164,6 +183,9 @@ public:
 
     // Deletes every gadget on the dead list (the application does this once per tick).
     static void DeleteDeadGadgets();
+
+    // What GadgetRef watches; made on first use.
+    const std::shared_ptr<Gadget* const>& LivenessToken();
     static bool DeadListEmpty();
 
 protected:
@@ -202,6 +224,7 @@ private:
     int m_contentY = 0;
     Rect m_rect{0, 0, 1, 1};
     uint32_t m_invalidSerial = 0;
+    std::shared_ptr<Gadget* const> m_liveness;
 };
 
 } // namespace vt2

@@ -103,6 +103,20 @@ static void ApplicationFatalError(const std::string& text) {
 GameApplication::GameApplication() {
     g_application = this;
     m_previousFatalHandler = SetFatalErrorHandler(ApplicationFatalError);
+    // Until a window is open (and it installs boxes of its own), message boxes
+    // stand on the desktop by themselves: a player who started the program
+    // from a desktop sees why it ends before its window ever opened.
+    // A handler someone installed before (a test taking the boxes) keeps them.
+    m_previousBoxHandler = SetMessageBoxHandler(
+        [this](const std::string& text, const std::string& caption, MessageBoxButtons buttons) {
+            if (m_previousBoxHandler) {
+                return m_previousBoxHandler(text, caption, buttons);
+            }
+            if (m_display && std::strcmp(m_display->Name(), "headless") == 0) {
+                return ConsoleMessageBox(text, caption, buttons);
+            }
+            return DesktopMessageBox(text, caption, buttons);
+        });
     const uint32_t now = GetTickCount();
     m_lastTimerTick = now;
     m_lastFrameTime = now;
@@ -119,6 +133,7 @@ GameApplication::~GameApplication() {
     }
     m_offscreen.reset();
     m_display.reset();
+    SetMessageBoxHandler(std::move(m_previousBoxHandler));
     SetFatalErrorHandler(std::move(m_previousFatalHandler));
     if (g_application == this) {
         g_application = nullptr;
@@ -274,10 +289,10 @@ void GameApplication::OpenDisplay() {
             FatalError("Failed to create root gadget");
         }
     }
-    if (m_windowed) {
-        m_display->SetSystemCursorVisible(false);
-        m_state &= ~kSystemCursorShown;
-    }
+    // The window starts with the system cursor shown; the software pointer
+    // takes over where it is drawn.
+    ShowSystemCursor();
+    UpdateSystemCursor();
     device::SetTarget(m_offscreen.get());
     // A new surface holds nothing yet, whatever the gadgets think they drew.
     InvalidateScreen();
@@ -323,9 +338,14 @@ void GameApplication::LoadPalette(const char* imageName) {
 }
 
 void GameApplication::Shutdown() {
-    if (m_windowed && m_display) {
+    ShowSystemCursor();
+}
+
+void GameApplication::ShowSystemCursor() {
+    if (m_display) {
         m_display->SetSystemCursorVisible(true);
     }
+    m_state |= kSystemCursorShown;
 }
 
 void GameApplication::MainLoop() {
@@ -359,6 +379,8 @@ void GameApplication::ActiveLoop() {
             m_windowGone = true;
         }
     } while (!m_windowGone);
+    // Whatever comes next (the desktop, a game client, the end) has its own pointer.
+    ShowSystemCursor();
     m_display->CloseWindow();
 }
 
@@ -413,6 +435,8 @@ void GameApplication::PumpEvents() {
 }
 
 void GameApplication::Dispatch(const InputEvent& event) {
+    // Whatever the event starts, the gadgets see it in their next ticks.
+    m_tickSoon = true;
     switch (event.kind) {
     case EventKind::CloseRequest:
         // Full screen has no close box; anything asking to close it is ignored.
@@ -480,8 +504,41 @@ void GameApplication::TimerStep() {
     if (now != m_lastTimerTick) {
         const uint32_t elapsed = now - m_lastTimerTick;
         m_lastTimerTick = now;
-        Tick(elapsed);
+        // A deadline that has come is used up; whoever still needs time asks
+        // again from this tick.
+        if (m_hasDeadline && static_cast<int32_t>(now - m_deadline) >= 0) {
+            m_hasDeadline = false;
+        }
+        m_tickSoon = false;
+        const bool descriptors = m_descriptorsReady;
+        m_descriptorsReady = false;
+        Tick(elapsed); // the hub reads its sockets here, after its gadgets ticked
+        if (descriptors) {
+            m_tickSoon = true;
+        }
     }
+}
+
+void GameApplication::WakeAt(uint32_t tick) {
+    GameApplication* app = g_application;
+    if (app == nullptr) {
+        return;
+    }
+    if (!app->m_hasDeadline || static_cast<int32_t>(tick - app->m_deadline) < 0) {
+        app->m_deadline = tick;
+        app->m_hasDeadline = true;
+    }
+}
+
+void GameApplication::WakeIn(uint32_t ms) {
+    WakeAt(GetTickCount() + ms);
+}
+
+bool GameApplication::NextDeadline(uint32_t* tick) const {
+    if (m_hasDeadline && tick != nullptr) {
+        *tick = m_deadline;
+    }
+    return m_hasDeadline;
 }
 
 void GameApplication::Tick(uint32_t elapsedMs) {
@@ -509,11 +566,21 @@ void GameApplication::Tick(uint32_t elapsedMs) {
     Gadget::DeleteDeadGadgets();
 }
 
-void GameApplication::TrackPointer() {
-    if (!m_windowed || (m_state & kNoPointerTracking) != 0) {
-        return;
+// Never two pointers, never none: the system cursor is hidden exactly while
+// the software pointer stands in for it - always in full screen, and in a
+// window while the pointer is over the frame (outside it the desktop's own
+// cursor shows). Without a software pointer the system cursor always shows.
+void GameApplication::UpdateSystemCursor() {
+    bool shown = true;
+    if ((m_state & kSoftwarePointer) != 0) {
+        if (!m_windowed) {
+            shown = false;
+        } else if ((m_state & kNoPointerTracking) != 0) {
+            return;
+        } else {
+            shown = !m_display->PointerInWindow();
+        }
     }
-    const bool shown = !m_display->PointerInWindow();
     if (shown != ((m_state & kSystemCursorShown) != 0)) {
         m_state ^= kSystemCursorShown;
         m_display->SetSystemCursorVisible(shown);
@@ -549,7 +616,7 @@ void GameApplication::FrameStep() {
         m_previousDirty = collected;
     }
 
-    TrackPointer();
+    UpdateSystemCursor();
     const bool pointerWanted = PointerWanted();
     bool pointerKept = false;
     if (!m_pointerResidue.IsEmpty()) {
@@ -587,7 +654,6 @@ void GameApplication::FrameStep() {
         update.Union(m_previousOverlay);
         m_previousOverlay = m_overlay;
     }
-    m_paintedLastFrame = !update.IsEmpty();
     m_display->Present(*m_offscreen, update);
     m_overlay.Clear();
     m_inFrame = false;
@@ -856,26 +922,49 @@ void GameApplication::RemoveModal(Gadget* gadget) {
     }
 }
 
-void GameApplication::WaitForWork() {
-    if (!m_display || m_windowGone || QuitRequested()) {
-        return;
-    }
+int GameApplication::WaitTimeout() const {
     const uint32_t now = GetTickCount();
-    int timeout = m_paintedLastFrame ? kActiveWaitMs : kIdleWaitMs;
+    int timeout = -1;
+    auto bound = [&timeout](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
     if (!m_dirty.IsEmpty()) {
         // Something is waiting to be painted: paint it, but not faster than
         // the frame cap allows.
-        timeout = std::max(0, kMinFrameMs - static_cast<int>(now - m_lastFrameStart));
+        bound(std::max(0, kMinFrameMs - static_cast<int>(now - m_lastFrameStart)));
+    }
+    if (m_tickSoon) {
+        bound(kFollowUpMs);
+    }
+    if (m_hasDeadline) {
+        // A deadline at or before the tick that just ran means the next tick:
+        // at least a millisecond away, or the wait would spin until the
+        // counter moves on.
+        const int due = static_cast<int32_t>(m_deadline - now);
+        bound(std::max(due, now == m_lastTimerTick ? 1 : 0));
     }
     if (m_script) {
         const int due = m_script->MsUntilDue(now);
         if (due >= 0) {
-            timeout = std::min(timeout, due);
+            bound(due);
         }
+    }
+    return timeout;
+}
+
+void GameApplication::WaitForWork() {
+    if (!m_display || m_windowGone || QuitRequested()) {
+        return;
     }
     m_waitFds.clear();
     AppendWaitDescriptors(m_waitFds);
-    m_display->Wait(timeout, m_waitFds);
+    m_display->Wait(WaitTimeout(), m_waitFds);
+    // Work on a descriptor is handled in the next tick; what it changes is
+    // looked at by the gadgets in the tick after.
+    for (const pollfd& fd : m_waitFds) {
+        if (fd.revents != 0) {
+            m_descriptorsReady = true;
+            break;
+        }
+    }
 }
 
 void GameApplication::FatalError(const char* format, ...) {

@@ -8,11 +8,33 @@
 // do. Programs subclass it and override the virtual operations they need;
 // exactly one instance exists at a time (Instance()).
 //
-// The loop never spins: between frames it waits for input, for the
-// descriptors a subclass adds (AppendWaitDescriptors; the hub's sockets) or
-// for the next tick: at most kActiveWaitMs while the screen changes and
-// kIdleWaitMs when it does not. Ticks still carry the milliseconds that really
-// passed.
+// The loop never spins, and it does not wake up for nothing either. Between
+// passes it sleeps until input arrives, one of the descriptors a subclass adds
+// (AppendWaitDescriptors; the hub's sockets) is ready, the input script is
+// due, or the earliest deadline that something asked for has come. With none
+// of these it sleeps for good. Ticks still carry the milliseconds that really
+// passed, however long the sleep was.
+//
+// Deadlines. Anything that needs time to pass - a caret that blinks, a held
+// button that repeats, a count-down, an animation, sound that is playing, the
+// hub's keep-alive - asks the loop for the pass it needs:
+//
+//     GameApplication::WakeIn(500);            // in 500 ms
+//     GameApplication::WakeAt(GetTickCount() + 500);   // the same
+//
+// A request is good for one wake-up. When its time has come the next Tick
+// runs, and whatever still needs time asks again from there: a gadget asks
+// from its Tick, each time, for as long as it needs to be ticked (a focused
+// text field asks for its next blink; a button asks while it is held with
+// auto-repeat). Requests merge - only the earliest one counts - so asking is
+// cheap and nothing is ever withdrawn; asking too early costs one idle pass.
+// Without an application the calls do nothing.
+//
+// State that a Tick only looks at (a status line that follows the session, a
+// list that lays itself out again after a row left) needs no deadline: after
+// a pass that took input, found a descriptor ready or changed the gadget tree
+// (RequestRelayout), or when RequestTick is called, the loop comes back once
+// more within kFollowUpMs, so every Tick sees what that pass changed.
 
 #include "device/Display.h"
 #include "device/InputScript.h"
@@ -20,6 +42,7 @@
 #include "framework/ApplicationSound.h"
 #include "framework/Fatal.h"
 #include "framework/KeyEvent.h"
+#include "platform/MessageBox.h"
 
 #include <poll.h>
 
@@ -54,11 +77,9 @@ public:
     static constexpr uint32_t kSystemCursorShown = 1u << 3;
     static constexpr uint32_t kNoPointerTracking = 1u << 4;
 
-    // Longest wait between two loop passes when nothing happens.
-    static constexpr int kIdleWaitMs = 50;
-    // The wait after a frame that painted something: whatever is moving on
-    // screen gets its next tick soon.
-    static constexpr int kActiveWaitMs = 16;
+    // How soon the loop comes back after a pass that took input, found a
+    // descriptor ready or changed the tree (see above).
+    static constexpr int kFollowUpMs = 16;
     // Shortest time between two painted frames while something keeps changing.
     static constexpr int kMinFrameMs = 10;
     // The inactive wait's pause between ticks.
@@ -122,7 +143,12 @@ public:
     void Invalidate(const Region& region);
     // Screen areas drawn over the gadgets that must reach the display this frame.
     void InvalidateOverlay(const Rect& rect);
-    void RequestRelayout() { m_relayoutPending = true; }
+    // The tree or a gadget's placement changed: hover is looked at again in the
+    // next tick, which comes soon.
+    void RequestRelayout() {
+        m_relayoutPending = true;
+        m_tickSoon = true;
+    }
     void Quit();
     // false: gives up the window (the program keeps ticking); true: takes it back.
     void SetDisplayActive(bool active);
@@ -175,8 +201,21 @@ public:
     void PumpEvents();
     void TimerStep();
     void FrameStep();
-    // Waits for input, descriptors, the script or the next tick (see kIdleWaitMs).
+    // Waits for input, descriptors, the script, the earliest deadline or a
+    // follow-up pass (see above); without any of them, for good.
     void WaitForWork();
+    // The time-out WaitForWork would use now: -1 for none (sleep until input
+    // or a descriptor), else milliseconds.
+    int WaitTimeout() const;
+
+    // Deadlines (see above). WakeAt takes a time of the tick counter
+    // (platform/Clock.h); a time that has already come means the next tick.
+    static void WakeAt(uint32_t tick);
+    static void WakeIn(uint32_t ms);
+    // Asks for one more pass soon, so that every Tick sees a change made now.
+    void RequestTick() { m_tickSoon = true; }
+    // The earliest deadline asked for and not yet reached (false: none).
+    bool NextDeadline(uint32_t* tick) const;
 
     // A gadget is being deleted: forget every pointer to it.
     void GadgetDeleted(Gadget* gadget);
@@ -213,7 +252,8 @@ private:
     void OpenDisplay();
     void ActiveLoop();
     void Dispatch(const InputEvent& event);
-    void TrackPointer();
+    void UpdateSystemCursor();
+    void ShowSystemCursor();
     bool PointerWanted() const;
     void PaintRect(const Rect& rect);
     void InvalidateScreen();
@@ -228,7 +268,14 @@ private:
     bool m_initialised = false;
     bool m_windowGone = false;
     bool m_appActive = true;
-    bool m_paintedLastFrame = false;
+    // The earliest deadline asked for, and whether there is one.
+    bool m_hasDeadline = false;
+    uint32_t m_deadline = 0;
+    // A follow-up pass is wanted (input, a tree change).
+    bool m_tickSoon = false;
+    // The last wait ended on a ready descriptor: the tick that handles it is
+    // followed by one more, in which the gadgets see what it changed.
+    bool m_descriptorsReady = false;
 
     // The software pointer stays on the off-screen surface until something
     // repaints under it or it moves; its square is repainted only then.
@@ -248,6 +295,7 @@ private:
     ApplicationSound m_sound;
     std::unique_ptr<InputScript> m_script;
     FatalErrorHandler m_previousFatalHandler;
+    MessageBoxHandler m_previousBoxHandler;
     std::vector<pollfd> m_waitFds;
 };
 

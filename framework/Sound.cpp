@@ -190,4 +190,13 @@ void Service() {
     }
 }
 
+bool SoundPlaying() {
+    SoundState& s = State();
+    if (!s.on) {
+        return false;
+    }
+    std::erase_if(s.playing, [&](SoundHandle h) { return !Playing(s, h); });
+    return !s.playing.empty();
+}
+
 } // namespace vt2

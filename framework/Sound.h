@@ -42,8 +42,11 @@ bool IsPlaying(SoundHandle handle);
 int Position(SoundHandle handle);
 void SetVolume(SoundHandle handle, int volume, int pan);
 void SetPosition(SoundHandle handle, int ms);
-// Housekeeping for the back end; the main loop calls it every third of a second.
+// Housekeeping for the back end; the main loop calls it every third of a second
+// while sound plays.
 void Service();
+// Whether a sound started by Play is still playing (false while sound is off).
+bool SoundPlaying();
 
 // What SoundStartup opens: by default the SDL device. Tests install a back end
 // of their own; a factory that returns null makes start-up fail. An empty

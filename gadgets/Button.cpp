@@ -131,6 +131,9 @@ void Button::Tick(uint32_t elapsedMs) {
             ClickMemo memo(this, 1);
             ReportToParent(memo);
         }
+        if (m_repeatMs > 0 && IsEnabled() && m_pressed && m_inside && !IsDead()) {
+            GameApplication::WakeIn(m_repeatMs - m_repeatElapsed); // the next repeat
+        }
     }
     m_clock += elapsedMs;
 }

@@ -24,10 +24,10 @@ void HelpTag::Destroy() {
 // A button keeps a pointer to the tag it shows; it must not outlive the tag,
 // whoever destroys it (a screen clearing the root's children, say).
 void HelpTag::TellAnchor() {
-    if (m_anchor != nullptr && m_anchor->IsA(Button::kTypeName)) {
-        static_cast<Button*>(m_anchor)->HelpTagGone(this);
+    if (Gadget* anchor = m_anchor.Get(); anchor != nullptr && anchor->IsA(Button::kTypeName)) {
+        static_cast<Button*>(anchor)->HelpTagGone(this);
     }
-    m_anchor = nullptr;
+    m_anchor.Reset();
 }
 
 void HelpTag::Draw(const Rect& clip) {
@@ -45,11 +45,12 @@ void HelpTag::SetFont(const char* name) {
 void HelpTag::SizeToText() {
     const int width = TextWidthIn(m_font.c_str(), m_text) + 2 * kMargin;
     const int height = FontHeightIn(m_font.c_str()) + 2 * kMargin;
-    if (m_anchor == nullptr) {
+    Gadget* anchorGadget = m_anchor.Get();
+    if (anchorGadget == nullptr) {
         SetSize(width, height);
         return;
     }
-    const Rect& anchor = m_anchor->ScreenRect();
+    const Rect& anchor = anchorGadget->ScreenRect();
     int x = anchor.left + (anchor.Width() - width) / 2;
     int y = anchor.bottom + kGap;
     if (GameApplication* app = GameApplication::Instance()) {

@@ -38,16 +38,19 @@ public:
 
     const std::string& Text() const { return m_text; }
     const std::string& FontName() const { return m_font; }
-    Gadget* Anchor() const { return m_anchor; }
+    // Null once the anchor is deleted or forgotten.
+    Gadget* Anchor() const { return m_anchor.Get(); }
     // The anchor is going away before the tag.
-    void ForgetAnchor() { m_anchor = nullptr; }
+    void ForgetAnchor() { m_anchor.Reset(); }
 
 private:
     void TellAnchor();
 
     std::string m_text;
     std::string m_font = kStandardFonts[1];
-    Gadget* m_anchor;
+    // Held weakly: any gadget can be an anchor, and one deleted before its tag
+    // (a screen torn down around a tag still on show) must not be touched.
+    GadgetRef m_anchor;
 };
 
 } // namespace vt2

@@ -181,10 +181,20 @@ bool ScrollBar::HandleMemo(GadgetMemo& memo) {
         const int along = IsVertical() ? move.Y() : move.X();
         const int across = IsVertical() ? move.X() : move.Y();
         if (across > -kDragSlack - 1 && across <= t + kDragSlack) {
+            // The thumb follows the pointer only by moves that keep it on the
+            // track; a move past either end leaves it (and the value) where
+            // it is, so the thumb stops short of the end until the pointer
+            // comes back to where it can follow.
             const int hi = std::max(t, Length() - 2 * t);
-            const int offset = std::clamp(ThumbOffset() + along - t / 2, t, hi);
-            PlaceThumb(offset);
-            m_value = ValueAtOffset(offset);
+            const int moved = ThumbOffset() + along - t / 2;
+            if (moved >= t && moved <= hi) {
+                PlaceThumb(moved);
+                m_value = ValueAtOffset(moved);
+            } else if (ThumbOffset() < t || ThumbOffset() > hi) {
+                const int offset = std::clamp(ThumbOffset(), t, hi);
+                PlaceThumb(offset);
+                m_value = ValueAtOffset(offset);
+            }
         } else {
             // Strayed off the bar: back to where the drag began.
             PlaceThumb(m_pressOffset);

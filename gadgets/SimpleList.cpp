@@ -27,6 +27,17 @@ void SimpleList::ChildLost(Gadget* gadget) {
     if (!m_busy && gadget->Parent() == this) {
         m_stale = true; // the first shown row may be the one going
         m_firstShown = nullptr;
+        // A row leaving on its own (destroyed, detached) takes the selection
+        // with it, or the selection moves up with its own row; it never
+        // passes to a neighbour. A row that is only hidden stays a row.
+        if (gadget->HasFlag(kLeaving) && m_selected >= 0) {
+            const int index = IndexOf(gadget);
+            if (index == m_selected) {
+                m_selected = -1;
+            } else if (index >= 0 && index < m_selected) {
+                --m_selected;
+            }
+        }
     }
     Gadget::ChildLost(gadget);
 }

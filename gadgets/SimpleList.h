@@ -16,8 +16,9 @@
 // Rows join and leave through the list's operations (AddRow, InsertRowBefore,
 // RemoveRow, RemoveAll), which keep the layout, the count and the selection;
 // a row that leaves on its own (destroyed or detached) makes the list lay
-// itself out again at its next tick. A row that changes its height asks its
-// list to Relayout.
+// itself out again at its next tick, and the selection stays on its own row
+// (or is cleared when that row is the one that left). A row that changes its
+// height asks its list to Relayout.
 //
 // Only the rows in view are placed: appending, removing a row and scrolling
 // in one column cost what changes on screen (and the walk to the row named

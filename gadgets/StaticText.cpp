@@ -29,13 +29,15 @@ std::vector<TextLine> BreakLines(std::string_view text, int width,
         bool full = false;
         long sum = 0;
         for (; i < n && text[i] != '\n'; ++i) {
+            // The character that fills the line is seen too: a blank there
+            // ends the line in front of it, with the whole word before it.
+            if (IsWhiteSpace(text[i])) {
+                lastSpace = i;
+            }
             sum += charWidth(text[i]);
             if (sum >= width) {
                 full = true;
                 break;
-            }
-            if (IsWhiteSpace(text[i])) {
-                lastSpace = i;
             }
         }
         size_t end = i;

@@ -331,6 +331,8 @@ void TextInput::Tick(uint32_t elapsedMs) {
             m_caretVisible = !m_caretVisible;
             Invalidate(true);
         }
+        // The caret turns once more than m_blink milliseconds have passed.
+        GameApplication::WakeIn(static_cast<uint32_t>(m_blink) + 1);
     } else if (m_caretVisible) {
         m_caretVisible = false;
         Invalidate(true);

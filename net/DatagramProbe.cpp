@@ -88,6 +88,21 @@ void DatagramProbe::Update() {
     std::erase_if(m_requests, [](const Record& record) { return record.received == -1; });
 }
 
+bool DatagramProbe::NextDeadline(uint32_t* tick) const {
+    bool found = false;
+    uint32_t earliest = 0;
+    for (const Record& record : m_requests) {
+        if (record.received != -1 && (!found || static_cast<int32_t>(record.deadline - earliest) < 0)) {
+            earliest = record.deadline;
+            found = true;
+        }
+    }
+    if (found && tick != nullptr) {
+        *tick = earliest;
+    }
+    return found;
+}
+
 void DatagramProbe::OnRead() {
     uint8_t buffer[1024];
     sockaddr_in sender{};

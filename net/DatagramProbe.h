@@ -60,6 +60,9 @@ public:
 
     // Requests recorded and not yet dropped, finished or not.
     size_t PendingRequests() const { return m_requests.size(); }
+    // The earliest time-out of a request still waiting for replies (a tick
+    // count); false when none waits. Update must run by then.
+    bool NextDeadline(uint32_t* tick) const;
 
     // Counts one received datagram.
     void OnDatagram(const uint8_t* data, size_t size);

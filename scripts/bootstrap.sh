@@ -9,8 +9,9 @@ packages=(
     # libraries
     libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libjpeg62-turbo-dev libpng-dev
     libsdl2-dev libfreetype-dev libsodium-dev
-    # Xlib for the display test (finding windows, the window manager's close request)
-    libx11-dev
+    # Xlib for the display tests (finding windows, the window manager's close request,
+    # the pointer on screen)
+    libx11-dev libxfixes-dev
     # fonts the font generator renders from
     fonts-dejavu-core fonts-liberation xfonts-base
     # display, input and picture tools for the end-to-end tests

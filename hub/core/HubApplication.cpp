@@ -360,9 +360,16 @@ void HubApplication::Tick(uint32_t elapsedMs) {
             Service();
             m_soundAccumulator = 0;
         }
+        if (SoundPlaying()) {
+            WakeIn(334 - m_soundAccumulator);
+        }
     }
+    uint32_t due = 0;
     if (m_probe) {
         m_probe->Update();
+        if (m_probe->NextDeadline(&due)) {
+            WakeAt(due); // a request's time-out reports it
+        }
     }
     if (!m_session) {
         return;
@@ -372,6 +379,7 @@ void HubApplication::Tick(uint32_t elapsedMs) {
         return;
     }
     m_session->KeepAlive();
+    WakeAt(m_session->NextKeepAlive());
     // The display is only away on purpose while a game client runs; quitting
     // takes it away too, and then nothing is reported.
     if (!IsDisplayActive() && m_watchingGame && !m_quitting && !QuitRequested()) {

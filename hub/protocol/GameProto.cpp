@@ -1365,7 +1365,7 @@ void HubSession::SendMessage(int name, std::span<const std::string_view> fields)
     SendRaw(buffer);
 }
 
-bool HubSession::ReceiveOnce(bool first) {
+bool HubSession::ReceiveOnce(bool first, size_t* taken) {
     const size_t room = kReceiveBufferSize - 1 - m_held;
     const ssize_t n = recv(Handle(), m_buffer.data() + m_held, room, first ? 0 : MSG_DONTWAIT);
     if (n == 0) {
@@ -1384,6 +1384,7 @@ bool HubSession::ReceiveOnce(bool first) {
         return false;
     }
     m_held += static_cast<size_t>(n);
+    *taken += static_cast<size_t>(n);
     m_buffer[m_held] = '\0';
 
     size_t start = 0;
@@ -1413,9 +1414,13 @@ bool HubSession::ReceiveOnce(bool first) {
 }
 
 void HubSession::OnRead() {
-    // Take everything the socket holds, so a burst of lines is handled in one frame.
+    // Take what the socket holds, so a burst of lines is handled in one frame,
+    // but no more than kReadPerPoll: a server that never pauses must not keep
+    // the loop from painting and from the keep-alive. What is left waits in
+    // the socket, which stays readable, for the next frame.
     bool first = true;
-    while (Handle() >= 0 && ReceiveOnce(first)) {
+    size_t taken = 0;
+    while (Handle() >= 0 && taken < kReadPerPoll && ReceiveOnce(first, &taken)) {
         first = false;
     }
 }
@@ -1435,9 +1440,12 @@ void HubSession::HandleLine(std::string_view line) {
         }
         m_state = SessionState::AwaitingLogin;
         ReadProtocolFile(*this, m_protocolFile);
-        if (m_state != SessionState::AwaitingLogin) {
-            return; // the definition file itself ended the session
+        if (Handle() < 0) {
+            return; // the definition file ended the session ("die"); the hub was told
         }
+        // Sign-in goes on whatever state the file's lines left behind: from
+        // any other state than awaiting login, the login ends the session
+        // with "Invalid state?" rather than leaving it waiting for nothing.
         const std::string key = GetSessionKey();
         if (!key.empty()) {
             LoginWithKey(key);

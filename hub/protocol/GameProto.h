@@ -192,6 +192,9 @@ extern const char* const kMessageNames[kMessageNameCount];
 inline constexpr int kMaxFields = 32;
 inline constexpr size_t kReceiveBufferSize = 8192;
 inline constexpr uint32_t kKeepAliveInterval = 60001;
+// The most one OnRead takes from the socket (a whole receive buffer more at
+// most); the rest is read in the frames after.
+inline constexpr size_t kReadPerPoll = 64 * 1024;
 
 // Cuts a line at every TAB into at most maxFields fields. When the last allowed
 // field would begin, it is left empty and the rest of the line is dropped.
@@ -297,6 +300,8 @@ public:
     void ReportError(std::string_view text);
     void ReportErrorAt(std::string_view file, int line, std::string_view text);
     void KeepAlive();
+    // When KeepAlive sends its next "hi" (a tick count).
+    uint32_t NextKeepAlive() const { return m_lastKeepAlive + kKeepAliveInterval; }
     void AfterGame();
     void GameEnded();
     bool IsPlaying() const { return m_state == SessionState::Playing; }
@@ -319,7 +324,7 @@ public:
 
 private:
     void RequestGame(int name, int game, int team);
-    bool ReceiveOnce(bool first);
+    bool ReceiveOnce(bool first, size_t* taken);
 
     SessionState m_state = SessionState::Created;
     std::array<char, kReceiveBufferSize> m_buffer{};

@@ -1,6 +1,7 @@
 #include "hub/views/CallSignDialog.h"
 
 #include "gadgets/Button.h"
+#include "gadgets/Place.h"
 #include "gadgets/StaticText.h"
 #include "gadgets/TextInput.h"
 #include "hub/core/HubApplication.h"
@@ -12,15 +13,6 @@ namespace vt2 {
 
 namespace {
 
-template <typename T>
-T* Place(Gadget* parent, T* child, int x, int y, int width, int height) {
-    parent->AddChildBack(child);
-    child->MoveTo(x, y);
-    child->SetSize(width, height);
-    child->SetVisible(true);
-    return child;
-}
-
 HubSession* CurrentSession() {
     HubApplication* hub = HubApplication::Hub();
     return hub != nullptr ? hub->Session() : nullptr;
@@ -30,15 +22,15 @@ HubSession* CurrentSession() {
 
 CallSignDialog::CallSignDialog() : StaticBitmap(kName, "callsign.jpg") {
     MoveTo(kX, kY);
-    m_name = Place(this, new TextInput("NameInput", "helv29.fnt", kMaxName), 145, 40, 325, 30);
+    m_name = PlaceChild(this, new TextInput("NameInput", "helv29.fnt", kMaxName), 145, 40, 325, 30);
     // Drawn over the well of the panel's picture.
     m_name->SetNoClip(true);
-    m_message = Place(this, new StaticText("NameMessage", kInitialMessage), 23, 125, 349, 131);
+    m_message = PlaceChild(this, new StaticText("NameMessage", kInitialMessage), 23, 125, 349, 131);
     m_message->SetFont("helv17.fnt");
     m_okay = new Button("okay", "Okay", "csok.jpg", "csokdn.jpg");
-    Place(this, m_okay, 405, 122, m_okay->Width(), m_okay->Height());
+    PlaceChild(this, m_okay, 405, 122, m_okay->Width(), m_okay->Height());
     m_cancel = new Button("cancel", "Cancel", "cscancel.jpg", "cscanceldn.jpg");
-    Place(this, m_cancel, 405, 154, m_cancel->Width(), m_cancel->Height());
+    PlaceChild(this, m_cancel, 405, 154, m_cancel->Width(), m_cancel->Height());
 }
 
 void CallSignDialog::Open() {

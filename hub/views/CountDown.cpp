@@ -1,5 +1,7 @@
 #include "hub/views/CountDown.h"
 
+#include "framework/GameApplication.h"
+
 #include <cstdio>
 
 namespace vt2 {
@@ -27,21 +29,23 @@ void CountDown::Tick(uint32_t elapsedMs) {
         return;
     }
     m_elapsed += elapsedMs;
-    if (m_elapsed <= 1000) {
-        return;
+    if (m_elapsed > 1000) {
+        if (m_seconds > 0) {
+            // A long stall counts every second that went by, but never below zero.
+            const uint64_t whole = m_elapsed / 1000;
+            m_seconds = whole >= static_cast<uint64_t>(m_seconds) ? 0 : m_seconds - static_cast<int>(whole);
+            m_elapsed %= 1000;
+            Show(Format(m_seconds));
+        } else if (m_elapsed >= 2001) {
+            m_elapsed = 0;
+            Show("0:00");
+        } else if (m_elapsed - elapsedMs <= 1000) {
+            Show("-:--");
+        }
     }
-    if (m_seconds > 0) {
-        // A long stall counts every second that went by, but never below zero.
-        const uint64_t whole = m_elapsed / 1000;
-        m_seconds = whole >= static_cast<uint64_t>(m_seconds) ? 0 : m_seconds - static_cast<int>(whole);
-        m_elapsed %= 1000;
-        Show(Format(m_seconds));
-    } else if (m_elapsed >= 2001) {
-        m_elapsed = 0;
-        Show("0:00");
-    } else if (m_elapsed - elapsedMs <= 1000) {
-        Show("-:--");
-    }
+    // The loop sleeps between changes: ask for the tick of the next one (the
+    // next whole second, or at zero the other half of the blink).
+    GameApplication::WakeIn(static_cast<uint32_t>((m_elapsed <= 1000 ? 1001 : 2001) - m_elapsed));
 }
 
 void CountDown::Show(const std::string& text) {

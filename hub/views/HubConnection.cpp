@@ -2,6 +2,8 @@
 
 #include "hub/core/HubApplication.h"
 #include "hub/download/DownloadClient.h"
+#include "hub/views/ClanManage.h"
+#include "hub/views/DownloadPopup.h"
 #include "hub/views/Games.h"
 #include "hub/views/HubRoot.h"
 #include "hub/views/Planet.h"
@@ -219,8 +221,130 @@ void HubConnection::DownloadFile(std::string_view name, uint32_t size, uint32_t 
 }
 
 void HubConnection::DownloadServer(std::string_view localName, std::string_view requestName) {
-    if (m_downloads != nullptr) {
+    if (m_downloads == nullptr) {
+        return;
+    }
+    // The screen's download pop-up shows the queue and reports each file;
+    // without a screen (a game is running) the client reports on its own.
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        DownloadPopup::AddDownload(*root, *m_downloads, Hub().Files(), localName, requestName);
+    } else {
         m_downloads->Enqueue(localName, requestName);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Main screen: filter combos, information panes, canvases and the pop-up
+
+void HubConnection::Rcc() {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->FilterComboClear("rules");
+    }
+}
+
+void HubConnection::Rca(std::string_view text) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->FilterComboAdd("rules", text);
+    }
+}
+
+void HubConnection::Rcs(std::string_view text) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->FilterComboSelect("rules", text);
+    }
+}
+
+void HubConnection::Lcc() {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->FilterComboClear("level");
+    }
+}
+
+void HubConnection::Lca(std::string_view text) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->FilterComboAdd("level", text);
+    }
+}
+
+void HubConnection::Lcs(std::string_view text) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->FilterComboSelect("level", text);
+    }
+}
+
+void HubConnection::InfoClear(int /*level*/) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->ShowInformationPane("Info");
+    }
+}
+
+void HubConnection::DualClear(int /*count*/, int /*level1*/, int /*level2*/) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->ShowInformationPane("DualInfo");
+    }
+}
+
+void HubConnection::TabClear(int /*count*/, int /*level1*/, int /*level2*/) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->ShowInformationPane("TabInfo");
+    }
+}
+
+void HubConnection::CanvasClear(CanvasPane pane) {
+    VT2HRoot* root = CurrentHubRoot();
+    if (root == nullptr) {
+        return;
+    }
+    switch (pane) {
+    case CanvasPane::CanvasInfo:
+        root->ShowCanvasInfo(false);
+        break;
+    case CanvasPane::GameInfo:
+        root->ShowGameInfo();
+        break;
+    case CanvasPane::PopupInfo:
+        if (Gadget* popup = root->FindPane("PopupInfo")) {
+            popup->SetVisible(true);
+        }
+        break;
+    }
+}
+
+void HubConnection::PopupPlace(int x, int y, int width, int height) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->PopupPlace(x, y, width, height);
+    }
+}
+
+void HubConnection::PopupHide() {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->PopupHide();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Clan management
+
+namespace {
+
+ClanManage* FindClanManage() {
+    VT2HRoot* root = CurrentHubRoot();
+    return root != nullptr
+               ? static_cast<ClanManage*>(root->FindGadget(ClanManage::kName, ClanManage::kTypeName))
+               : nullptr;
+}
+
+} // namespace
+
+void HubConnection::ShowClanManage() {
+    if (ClanManage* dialog = FindClanManage()) {
+        dialog->Open();
+    }
+}
+
+void HubConnection::AddApplicant(std::string_view name) {
+    if (ClanManage* dialog = FindClanManage()) {
+        dialog->AddApplicant(name);
     }
 }
 

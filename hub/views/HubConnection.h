@@ -47,9 +47,27 @@ public:
     void MPD(int id) override;
     void MPX(int id) override;
 
+    // The main screen: filter combos, information panes, canvases, pop-up.
+    void Rcc() override;
+    void Rca(std::string_view text) override;
+    void Rcs(std::string_view text) override;
+    void Lcc() override;
+    void Lca(std::string_view text) override;
+    void Lcs(std::string_view text) override;
+    void InfoClear(int level) override;
+    void DualClear(int count, int level1, int level2) override;
+    void TabClear(int count, int level1, int level2) override;
+    void CanvasClear(CanvasPane pane) override;
+    void PopupPlace(int x, int y, int width, int height) override;
+    void PopupHide() override;
+
     // Files the server wants downloaded.
     void DownloadFile(std::string_view name, uint32_t size, uint32_t checksum) override;
     void DownloadServer(std::string_view localName, std::string_view requestName) override;
+
+    // The clan leader's dialog.
+    void ShowClanManage() override;
+    void AddApplicant(std::string_view name) override;
 
 private:
     DownloadClient* m_downloads;

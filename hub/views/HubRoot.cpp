@@ -2,16 +2,179 @@
 
 #include "framework/Draw.h"
 #include "framework/Font.h"
+#include "gadgets/Button.h"
+#include "gadgets/ComboBox.h"
+#include "gadgets/StaticBitmap.h"
+#include "gadgets/TextInput.h"
 #include "hub/core/HubApplication.h"
 #include "hub/protocol/GameProto.h"
 #include "hub/views/CallSignDialog.h"
+#include "hub/views/ClanManage.h"
 #include "hub/views/ExitDialog.h"
 #include "hub/views/Games.h"
+#include "hub/views/MsgDialog.h"
 #include "hub/views/Planet.h"
 #include "hub/views/PowerMap.h"
 #include "hub/views/SignInDialog.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace vt2 {
+
+namespace {
+
+// The chat output until the tab-data chat list takes its place: the newest
+// lines, drawn over the chat well of the background, newest at the bottom,
+// scrolled by pages.
+class StandInChatOut : public Gadget {
+public:
+    static constexpr const char kTypeName[] = "StandInChatOut";
+
+    StandInChatOut() : Gadget("ChatOut") {}
+
+    bool IsA(const char* typeName) const override { return typeName == kTypeName || Gadget::IsA(typeName); }
+    const char* TypeName() const override { return kTypeName; }
+
+    void Add(std::string line) {
+        m_lines.push_back(std::move(line));
+        while (m_lines.size() > VT2HRoot::kMaxChatLines) {
+            m_lines.pop_front();
+        }
+        m_scroll = 0;
+        Invalidate(false);
+    }
+    void Clear() {
+        m_lines.clear();
+        m_scroll = 0;
+        Invalidate(false);
+    }
+    void Scroll(int pages) {
+        const int page = std::max(1, PageLines());
+        const int most = std::max(0, static_cast<int>(m_lines.size()) - page);
+        m_scroll = std::clamp(m_scroll - pages * page, 0, most);
+        Invalidate(false);
+    }
+    // One text line a chat line; the report line comes after counting.
+    bool Capture(const std::string& fileName) {
+        FILE* file = std::fopen(fileName.c_str(), "w");
+        if (file == nullptr) {
+            Add("Failed to write file");
+            return false;
+        }
+        if (m_lines.empty()) {
+            std::fclose(file);
+            return true;
+        }
+        int count = 0;
+        for (const std::string& line : m_lines) {
+            std::fprintf(file, "%s\n", line.c_str());
+            ++count;
+        }
+        std::fclose(file);
+        char report[64];
+        std::snprintf(report, sizeof report, "%d lines captured.", count);
+        Add(report);
+        return true;
+    }
+    const std::deque<std::string>& Lines() const { return m_lines; }
+
+    void Draw(const Rect& /*clip*/) override {
+        Font(5).Use();
+        const int lineHeight = FontHeight();
+        int y = Height() - 4 - lineHeight;
+        SetColor(200, 220, 240);
+        const int room = Width() - 12;
+        for (auto it = m_lines.rbegin() + std::min<size_t>(m_scroll, m_lines.size());
+             it != m_lines.rend() && y >= 2; ++it) {
+            int n = static_cast<int>(it->size());
+            while (n > 0 && TextWidthN(*it, n) > room) {
+                --n;
+            }
+            DrawTextN(6, y, *it, n);
+            y -= lineHeight;
+        }
+    }
+
+private:
+    int PageLines() const {
+        Font(5).Use();
+        const int lineHeight = std::max(1, FontHeight());
+        return (Height() - 6) / lineHeight;
+    }
+
+    std::deque<std::string> m_lines;
+    int m_scroll = 0; // lines back from the newest
+};
+
+// A pane of the main screen whose own view is not built yet: black and
+// empty, as an empty pane looks.
+class PanePlaceholder : public Gadget {
+public:
+    explicit PanePlaceholder(const char* name) : Gadget(name) {}
+    void Draw(const Rect& clip) override {
+        SetColor(0, 0, 0);
+        FillRect(clip.left, clip.top, clip.right, clip.bottom);
+    }
+};
+
+// The side buttons: name (also the label), place and pictures.
+struct SideButtonSpec {
+    const char* name;
+    int x, y, width, height;
+    const char* up;
+    const char* down;
+};
+constexpr SideButtonSpec kSideButtonSpecs[VT2HRoot::kSideButtons] = {
+    {"Arena", 711, 32, 69, 30, "but1up.jpg", "but1dn.jpg"},
+    {"Clans", 711, 64, 69, 30, "but2up.jpg", "but2dn.jpg"},
+    {"Help", 711, 128, 69, 30, "but3up.jpg", "but3dn.jpg"},
+    {"News", 711, 96, 69, 30, "but4up.jpg", "but4dn.jpg"},
+    {"Map", 24, 557, 60, 30, "but5up.jpg", "but5dn.jpg"},
+    {"Team", 88, 557, 60, 30, "but6up.jpg", "but6dn.jpg"},
+    {"Info", 152, 557, 60, 30, "but7up.jpg", "but7dn.jpg"}};
+
+constexpr const char kSignUpName[] = "SignUp";
+constexpr const char kOptionsScreenName[] = "OptionsScreen";
+constexpr const char kDownloadName[] = "download";
+
+// What the call-sign dialog keeps from the pointer while it is open, and what
+// it gives the pointer back to (the information panes among them, though they
+// stay hidden until the session shows one). The exit dialog keeps the same
+// panes from the pointer.
+constexpr const char* kBlockedPanes[] = {"ChatOut", "GamesListBox", "ChatInput", "Planet", "HUB_Play_Button"};
+constexpr const char* kReleasedAfterRegistering[] = {
+    "ChatOut", "Info", "DualInfo", "TabInfo", "GamesListBox", "ChatInput", "Planet", "HUB_Play_Button"};
+
+HubSession* CurrentSession() {
+    HubApplication* hub = HubApplication::Hub();
+    return hub != nullptr ? hub->Session() : nullptr;
+}
+
+StandInChatOut* FindChat(Gadget* root) {
+    return static_cast<StandInChatOut*>(root->FindGadget("ChatOut", StandInChatOut::kTypeName));
+}
+
+} // namespace
+
+ChatCommand SplitChatCommand(std::string_view line) {
+    line = line.substr(0, line.find_first_of("\r\n"));
+    const auto separator = [](char c) { return c == ' ' || c == '='; };
+    size_t end = 0;
+    while (end < line.size() && !separator(line[end])) {
+        ++end;
+    }
+    size_t argument = end;
+    while (argument < line.size() && separator(line[argument])) {
+        ++argument;
+    }
+    ChatCommand result;
+    result.command = ToLowerAscii(line.substr(0, end));
+    result.argument = std::string(line.substr(argument));
+    return result;
+}
 
 VT2HRoot* CurrentHubRoot() {
     const GameApplication* app = GameApplication::Instance();
@@ -19,50 +182,158 @@ VT2HRoot* CurrentHubRoot() {
     return root != nullptr && root->IsA(VT2HRoot::kTypeName) ? static_cast<VT2HRoot*>(root) : nullptr;
 }
 
-VT2HRoot::VT2HRoot(int width, int height) : RootGadget(width, height) {}
+VT2HRoot::VT2HRoot(int width, int height, HubScreenMemory* memory)
+    : RootGadget(width, height), m_memory(memory != nullptr ? memory : &m_ownMemory) {}
+
+// ---------------------------------------------------------------------------
+// Building the main screen
 
 void VT2HRoot::ShowMainScreen() {
     if (SignInDialog* signIn = FindSignInDialog()) {
         signIn->Destroy();
     }
-    m_mainScreen = true;
+    if (!m_mainScreen) {
+        m_mainScreen = true;
+        CreateBackground();
+        CreateBottomButtons();
+        CreatePlanetAndFilters();
+        CreateGamesList();
+        CreateChatInput();
+        CreateChatOutput();
+        CreateInformationPanes();
+        CreateCanvases();
+        CreateGameInfoAndPowerMap();
+        CreateClanManage();
+        CreateSideButtons();
+        if (const HubApplication* hub = HubApplication::Hub(); hub != nullptr && !hub->SignUpText().empty()) {
+            ShowSignUp(hub->SignUpText());
+        }
+        CreateOptionsScreen();
+    }
     if (CallSignDialog* callSign = FindCallSignDialog()) {
         callSign->Destroy();
     }
-    AddGamesList();
-    AddCampaignViews();
+    CheckOptionsAtStart();
+    if (!m_memory->displaySettingReported) {
+        ReportDisplaySetting();
+    }
+    if (const HubSession* session = CurrentSession(); session != nullptr && session->IsPlaying()) {
+        AddChatLine("alert", {"Waiting for Server..."});
+    }
     Invalidate(false);
 }
 
-void VT2HRoot::AddCampaignViews() {
-    if (FindGadget("Planet") == nullptr) {
-        auto* planet = new VT2HPlanet();
-        AddChildBack(planet);
-        planet->MoveTo(kPlanetArea.left, kPlanetArea.top);
-        planet->SetSize(kPlanetArea.Width(), kPlanetArea.Height());
-        planet->SetVisible(true);
+template <typename T>
+T* VT2HRoot::Stack(T* gadget, int x, int y, int width, int height, bool shown) {
+    AddChildBack(gadget);
+    if (m_stackTop != nullptr) {
+        gadget->InsertBefore(m_stackTop);
     }
-    if (FindGadget("powerMap") == nullptr) {
-        // Shares its place with the game information pane; shown by the
-        // server's power map messages.
-        auto* map = new PowerMap();
-        AddChildBack(map);
-        map->MoveTo(kPowerMapArea.left, kPowerMapArea.top);
-        map->SetSize(kPowerMapArea.Width(), kPowerMapArea.Height());
+    gadget->MoveTo(x, y);
+    gadget->SetSize(width, height);
+    gadget->SetVisible(shown);
+    m_stackTop = gadget;
+    return gadget;
+}
+
+void VT2HRoot::CreateBackground() {
+    auto* background = new StaticBitmap("HUB_Main", "hub.jpg");
+    Stack(background, 0, 0, background->Width(), background->Height(), true);
+}
+
+void VT2HRoot::CreateBottomButtons() {
+    m_play =
+        Stack(new Button("HUB_Play_Button", nullptr, "playup.jpg", "playdown.jpg"), 468, 543, 214, 43, true);
+    auto picture = [this](Button* button, int x, int y) {
+        return Stack(button, x, y, button->Width(), button->Height(), true);
+    };
+    m_exit = picture(new Button("HUB_Exit_Button", "EXIT", "hubexit.jpg", "hubexitdn.jpg"), 704, 543);
+    m_options =
+        picture(new Button("HUB_Options_Button", "OPTIONS", "optionsup.jpg", "optionsdn.jpg"), 266, 544);
+    m_observe =
+        picture(new Button("HUB_Observe_Button", "OBSERVE", "observe.jpg", "observedn.jpg"), 378, 543);
+}
+
+void VT2HRoot::CreatePlanetAndFilters() {
+    Stack(new VT2HPlanet(), kPlanetArea.left, kPlanetArea.top, kPlanetArea.Width(), kPlanetArea.Height(),
+          true);
+    m_rules = Stack(new ComboBox("rules"), 142, 200, 75, 17, true);
+    m_level = Stack(new ComboBox("level"), 22, 200, 75, 17, true);
+}
+
+void VT2HRoot::CreateGamesList() {
+    auto* games = Stack(new VT2HGames(), 22, 237, 189, 93, true);
+    games->SetScrollSteps(10, 32);
+}
+
+void VT2HRoot::CreateChatInput() {
+    m_chatInput = new TextInput("ChatInput", 7, kChatInputLimit);
+    m_chatInput->SetHistoryLimit(kChatHistory);
+    // The field is drawn over the input well of the background.
+    m_chatInput->SetNoClip(true);
+    Stack(m_chatInput, kChatInputArea.left, kChatInputArea.top, kChatInputArea.Width(),
+          kChatInputArea.Height(), true);
+    m_chatInput->Focus();
+}
+
+void VT2HRoot::CreateChatOutput() {
+    Stack(new StandInChatOut(), kChatArea.left, kChatArea.top, kChatArea.Width(), kChatArea.Height(), true);
+}
+
+void VT2HRoot::CreateInformationPanes() {
+    for (const char* name : {"Info", "DualInfo", "TabInfo"}) {
+        Stack(new PanePlaceholder(name), kInformationArea.left, kInformationArea.top,
+              kInformationArea.Width(), kInformationArea.Height(), false);
     }
 }
 
-void VT2HRoot::AddGamesList() {
-    if (FindGadget(VT2HGames::kName, VT2HGames::kTypeName) != nullptr) {
-        return;
-    }
-    auto* games = new VT2HGames();
-    AddChildBack(games);
-    games->MoveTo(22, 237);
-    games->SetSize(189, 93);
-    games->SetScrollSteps(10, 32);
-    games->SetVisible(true);
+void VT2HRoot::CreateCanvases() {
+    Stack(new PanePlaceholder("CanvasInfo"), kInformationArea.left, kInformationArea.top,
+          kInformationArea.Width(), kInformationArea.Height(), false);
+    Stack(new PanePlaceholder("PopupInfo"), 0, 0, 100, 100, false);
 }
+
+void VT2HRoot::CreateGameInfoAndPowerMap() {
+    const Rect& r = kPowerMapArea;
+    Stack(new PanePlaceholder("GameInfo"), r.left, r.top, r.Width(), r.Height(), false);
+    Stack(new PowerMap(), r.left, r.top, r.Width(), r.Height(), false);
+}
+
+void VT2HRoot::CreateClanManage() {
+    // Hidden until the server opens it; over the chat when it does.
+    Stack(new ClanManage(), ClanManage::kX, ClanManage::kY, ClanManage::kWidth, ClanManage::kHeight, false);
+}
+
+void VT2HRoot::CreateSideButtons() {
+    for (size_t i = 0; i < m_sideButtons.size(); ++i) {
+        const SideButtonSpec& s = kSideButtonSpecs[i];
+        m_sideButtons[i] = Stack(new Button(s.name, s.name, s.up, s.down), s.x, s.y, s.width, s.height, true);
+    }
+}
+
+void VT2HRoot::CreateOptionsScreen() {
+    const Gadget* background = FindGadget("HUB_Main");
+    Stack(new Gadget(kOptionsScreenName), 0, 0, background->Width(), background->Height(), false);
+}
+
+void VT2HRoot::CheckOptionsAtStart() {
+    // The options screen reads "game.cfg"; until it exists there is nothing
+    // to check and nothing to open.
+}
+
+bool VT2HRoot::OptionsHighResolution() const {
+    // The options' high-resolution textures setting; off until the options
+    // screen holds the player's choice.
+    return false;
+}
+
+void VT2HRoot::OpenOptionsScreen(bool /*help*/) {
+    // The options screen brings itself to the front and shows the help page
+    // for Help; until it exists the buttons open nothing.
+}
+
+// ---------------------------------------------------------------------------
+// Sign-in and call-sign
 
 SignInDialog* VT2HRoot::FindSignInDialog() {
     return static_cast<SignInDialog*>(FindGadget(SignInDialog::kName, SignInDialog::kTypeName));
@@ -90,31 +361,18 @@ void VT2HRoot::LoginDone() {
     }
 }
 
-namespace {
-
-// What the call-sign dialog keeps from the pointer while it is open, and what
-// it gives the pointer back to (the information panes among them, though they
-// stay hidden until the session shows one).
-constexpr const char* kBlockedWhileRegistering[] = {"ChatOut", "GamesListBox", "ChatInput", "Planet",
-                                                    "HUB_Play_Button"};
-constexpr const char* kReleasedAfterRegistering[] = {
-    "ChatOut", "Info", "DualInfo", "TabInfo", "GamesListBox", "ChatInput", "Planet", "HUB_Play_Button"};
-constexpr const char* kInformationPanes[] = {"Info", "DualInfo", "TabInfo", "CanvasInfo"};
-
-} // namespace
-
 CallSignDialog* VT2HRoot::FindCallSignDialog() {
     return static_cast<CallSignDialog*>(FindGadget(CallSignDialog::kName, CallSignDialog::kTypeName));
 }
 
 void VT2HRoot::RegistrationNeeded() {
     for (const char* pane : kInformationPanes) {
-        if (Gadget* gadget = FindGadget(pane)) {
+        if (Gadget* gadget = FindPane(pane)) {
             gadget->SetVisible(false);
         }
     }
-    for (const char* name : kBlockedWhileRegistering) {
-        if (Gadget* gadget = FindGadget(name)) {
+    for (const char* name : kBlockedPanes) {
+        if (Gadget* gadget = FindPane(name)) {
             gadget->SetPointerEnabled(false);
         }
     }
@@ -144,41 +402,97 @@ void VT2HRoot::RegistrationDone(std::string_view /*text*/) {
         dialog->Destroy();
     }
     for (const char* name : kReleasedAfterRegistering) {
-        if (Gadget* gadget = FindGadget(name)) {
+        if (Gadget* gadget = FindPane(name)) {
             gadget->SetPointerEnabled(true);
         }
     }
-    if (Gadget* chatInput = FindGadget("ChatInput")) {
-        chatInput->Focus();
+    if (m_chatInput != nullptr) {
+        m_chatInput->Focus();
     }
 }
 
+// ---------------------------------------------------------------------------
+// Chat
+
 void VT2HRoot::AddChatText(std::string_view speaker, std::string_view text) {
-    std::string line = speaker.empty() ? std::string(text) : std::string(speaker) + ": " + std::string(text);
-    m_chat.push_back(std::move(line));
-    while (m_chat.size() > kMaxChatLines) {
-        m_chat.pop_front();
+    if (StandInChatOut* chat = FindChat(this)) {
+        chat->Add(speaker.empty() ? std::string(text) : std::string(speaker) + ": " + std::string(text));
     }
-    InvalidateRect(kChatArea);
+}
+
+void VT2HRoot::AddChatLine(std::string_view /*style*/, const std::vector<std::string>& fields) {
+    std::string line;
+    for (const std::string& field : fields) {
+        line += (line.empty() ? "" : " ") + field;
+    }
+    AddChatText({}, line);
 }
 
 void VT2HRoot::ClearChat() {
-    m_chat.clear();
-    InvalidateRect(kChatArea);
+    if (StandInChatOut* chat = FindChat(this)) {
+        chat->Clear();
+    }
+}
+
+const std::deque<std::string>& VT2HRoot::ChatLines() const {
+    static const std::deque<std::string> kNone;
+    const StandInChatOut* chat = FindChat(const_cast<VT2HRoot*>(this));
+    return chat != nullptr ? chat->Lines() : kNone;
+}
+
+bool VT2HRoot::CaptureChat(const std::string& fileName) {
+    StandInChatOut* chat = FindChat(this);
+    return chat != nullptr && chat->Capture(fileName);
+}
+
+void VT2HRoot::ScrollChat(int pages) {
+    if (StandInChatOut* chat = FindChat(this)) {
+        chat->Scroll(pages);
+    }
+}
+
+void VT2HRoot::ChatLineEntered(const std::string& line) {
+    HubSession* session = CurrentSession();
+    if (!line.empty() && line[0] == '/') {
+        const ChatCommand command = SplitChatCommand(line);
+        if (command.command == "/capture" && !command.argument.empty()) {
+            CaptureChat(command.argument);
+            return;
+        }
+        if (command.command == "/mu" && !command.argument.empty()) {
+            if (session == nullptr || !ReadProtocolFile(*session, command.argument)) {
+                AddChatText({}, "failed to read proto file");
+            }
+            return;
+        }
+    }
+    if (session != nullptr) {
+        session->SendChat(line);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs and the sign-up banner
+
+void VT2HRoot::SetMainPanesPointerEnabled(bool enabled) {
+    for (const char* name : kBlockedPanes) {
+        if (Gadget* gadget = FindPane(name)) {
+            gadget->SetPointerEnabled(enabled);
+        }
+    }
 }
 
 void VT2HRoot::ShowExitDialog(const std::string& message, int flag) {
-    if (Gadget* old = FindGadget("exit", ExitDialog::kTypeName)) {
+    if (Gadget* old = FindGadget(ExitDialog::kName, ExitDialog::kTypeName)) {
         GameApplication::Instance()->RemoveModal(old);
         old->Destroy();
     }
+    SetMainPanesPointerEnabled(false);
     auto* dialog = new ExitDialog(message, flag != 0, [this](bool confirmed) {
-        Gadget* self = FindGadget("exit", ExitDialog::kTypeName);
-        GameApplication::Instance()->RemoveModal(self);
         if (confirmed) {
             HubApplication::Hub()->ConfirmExit();
-        } else if (self != nullptr) {
-            self->Destroy();
+        } else {
+            ExitCancelled();
         }
     });
     AddChildFront(dialog);
@@ -188,9 +502,290 @@ void VT2HRoot::ShowExitDialog(const std::string& message, int flag) {
     GameApplication::Instance()->PushModal(dialog);
 }
 
-void VT2HRoot::ShowSignUp(std::string_view /*text*/) {
-    InvalidateRect(kStatusArea);
+void VT2HRoot::ExitCancelled() {
+    if (Gadget* dialog = FindGadget(ExitDialog::kName, ExitDialog::kTypeName)) {
+        dialog->Destroy();
+    }
+    // An open call-sign dialog keeps the panes for itself.
+    if (FindCallSignDialog() == nullptr) {
+        SetMainPanesPointerEnabled(true);
+    }
 }
+
+void VT2HRoot::ShowNotice(const std::string& message) {
+    auto* dialog = new MsgDialog("notice", message);
+    AddChildFront(dialog);
+    dialog->MoveTo(100, 100);
+    dialog->SetSize(MsgDialog::kWidth, MsgDialog::kHeight);
+    dialog->SetVisible(true);
+}
+
+Button* VT2HRoot::SignUpBanner() {
+    return static_cast<Button*>(FindGadget(kSignUpName, Button::kTypeName));
+}
+
+void VT2HRoot::ShowSignUp(std::string_view text) {
+    if (!m_mainScreen) {
+        return; // the main screen takes the hub's sign-up text when it is built
+    }
+    Button* banner = SignUpBanner();
+    if (text.empty()) {
+        if (banner != nullptr) {
+            banner->Destroy();
+        }
+    } else if (banner == nullptr) {
+        banner = new Button(kSignUpName, std::string(text).c_str());
+        banner->SetFaceColor({64, 48, 32});
+        banner->SetLabelColor({255, 200, 64});
+        banner->SetFont("helv17");
+        // Over the chat, where the banner stands in the screen's stack: in
+        // front of the side buttons, behind the options screen.
+        AddChildBack(banner);
+        banner->InsertBefore(m_sideButtons.back());
+        banner->MoveTo(kSignUpArea.left, kSignUpArea.top);
+        banner->SetSize(kSignUpArea.Width(), kSignUpArea.Height());
+        banner->SetVisible(true);
+    } else {
+        banner->SetLabel(std::string(text).c_str());
+    }
+    PlaceChatOutput();
+}
+
+void VT2HRoot::PlaceChatOutput() {
+    Gadget* chat = FindPane("ChatOut");
+    if (chat == nullptr) {
+        return;
+    }
+    const Rect& area = SignUpBanner() != nullptr ? kChatAreaBelowSignUp : kChatArea;
+    chat->MoveTo(area.left, area.top);
+    chat->SetSize(area.Width(), area.Height());
+}
+
+// ---------------------------------------------------------------------------
+// Panes
+
+Gadget* VT2HRoot::FindPane(const char* name) {
+    for (Gadget* child = FirstChild(); child != nullptr; child = child->NextSibling()) {
+        if (!child->IsDead() && std::strcmp(child->Name(), name) == 0 &&
+            (std::strcmp(name, "Info") != 0 || !child->IsA(Button::kTypeName))) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void VT2HRoot::ShowInformationPane(const char* name) {
+    if (std::strcmp(name, "CanvasInfo") == 0) {
+        ShowCanvasInfo(false);
+        return;
+    }
+    for (const char* pane : kInformationPanes) {
+        if (Gadget* gadget = FindPane(pane)) {
+            gadget->SetVisible(false);
+        }
+    }
+    if (Gadget* pane = FindPane(name)) {
+        pane->SetVisible(true);
+    }
+}
+
+void VT2HRoot::ShowCanvasInfo(bool wholeScreen) {
+    Gadget* canvas = FindPane("CanvasInfo");
+    if (canvas == nullptr) {
+        return;
+    }
+    for (const char* pane : kInformationPanes) {
+        if (Gadget* gadget = FindPane(pane)) {
+            gadget->SetVisible(false);
+        }
+    }
+    AddChildFront(canvas);
+    if (Gadget* download = FindPane(kDownloadName)) {
+        AddChildFront(download);
+    }
+    if (wholeScreen) {
+        canvas->MoveTo(0, 0);
+        canvas->SetSize(Width(), Height());
+    } else {
+        canvas->MoveTo(kInformationArea.left, kInformationArea.top);
+        canvas->SetSize(kInformationArea.Width(), kInformationArea.Height());
+        if (m_chatInput != nullptr) {
+            m_chatInput->Focus();
+        }
+    }
+    canvas->SetVisible(true);
+}
+
+void VT2HRoot::ShowGameInfo() {
+    if (Gadget* gameInfo = FindPane("GameInfo")) {
+        gameInfo->SetVisible(true);
+    }
+    if (auto* map = static_cast<PowerMap*>(FindGadget("powerMap", PowerMap::kTypeName))) {
+        map->SetVisible(false);
+        map->SetOwners({});
+        map->SetStrengths({});
+    }
+}
+
+void VT2HRoot::ShowPowerMap() {
+    if (Gadget* gameInfo = FindPane("GameInfo")) {
+        gameInfo->SetVisible(false);
+    }
+    if (Gadget* map = FindGadget("powerMap", PowerMap::kTypeName)) {
+        map->SetVisible(true);
+    }
+}
+
+void VT2HRoot::PopupPlace(int x, int y, int width, int height) {
+    Gadget* popup = FindPane("PopupInfo");
+    if (popup == nullptr) {
+        return;
+    }
+    const int w = Width();
+    const int h = Height();
+    popup->MoveTo(w * x / 100, h * y / 100);
+    popup->SetSize(w * width / 100, h * height / 100);
+    popup->SetVisible(true);
+    AddChildFront(popup);
+    // The options screen stays above the pop-up.
+    if (Gadget* options = FindPane(kOptionsScreenName)) {
+        AddChildFront(options);
+    }
+}
+
+void VT2HRoot::PopupHide() {
+    if (Gadget* popup = FindPane("PopupInfo")) {
+        popup->SetVisible(false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Filter combos
+
+void VT2HRoot::FilterComboClear(const char* combo) {
+    if (auto* box = static_cast<ComboBox*>(FindGadget(combo, ComboBox::kTypeName))) {
+        box->ClearItems();
+        box->SetLabel(nullptr);
+    }
+}
+
+void VT2HRoot::FilterComboAdd(const char* combo, std::string_view text) {
+    if (auto* box = static_cast<ComboBox*>(FindGadget(combo, ComboBox::kTypeName))) {
+        box->AddItem(std::string(text), std::string(text));
+    }
+}
+
+void VT2HRoot::FilterComboSelect(const char* combo, std::string_view text) {
+    // The server's choice is shown, not sent back.
+    if (auto* box = static_cast<ComboBox*>(FindGadget(combo, ComboBox::kTypeName))) {
+        box->Select(std::string(text), false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Options
+
+void VT2HRoot::OptionsSaved(bool windowed) {
+    HubApplication::WriteHubText("WindowHub", windowed ? "1" : "0");
+    ReportDisplaySetting();
+}
+
+void VT2HRoot::ReportDisplaySetting() {
+    HubSession* session = CurrentSession();
+    if (session == nullptr) {
+        return;
+    }
+    m_memory->displaySettingReported = true;
+    session->SetOption("hires", OptionsHighResolution());
+}
+
+// ---------------------------------------------------------------------------
+// The player's actions
+
+void VT2HRoot::PlayPressed(bool observe) {
+    int game = -1;
+    int team = -1;
+    if (auto* games = static_cast<VT2HGames*>(FindGadget(VT2HGames::kName, VT2HGames::kTypeName))) {
+        if (const VT2HGame* selected = games->SelectedGame()) {
+            game = selected->Number();
+            team = selected->SelectedTeam();
+        }
+    }
+    if (HubSession* session = CurrentSession()) {
+        if (observe) {
+            session->RequestObserve(game, team);
+        } else {
+            session->RequestPlay(game, team);
+        }
+    }
+}
+
+void VT2HRoot::SideButtonPressed(const Button* button) {
+    if (std::strcmp(button->Name(), "Help") == 0) {
+        OpenOptionsScreen(true);
+        return;
+    }
+    if (HubSession* session = CurrentSession()) {
+        session->SendMessage(kMsgIB, {button->Name()});
+    }
+}
+
+bool VT2HRoot::HandleMemo(GadgetMemo& memo) {
+    Gadget* source = memo.Source();
+    if (source == nullptr) {
+        return false;
+    }
+    if (memo.IsA(TextChangedMemo::kTypeName) && source == m_chatInput) {
+        const std::string line = static_cast<TextChangedMemo&>(memo).Text();
+        ChatLineEntered(line);
+        m_chatInput->Clear();
+        return true;
+    }
+    if (memo.IsA(TextInputKeyMemo::kTypeName) && source == m_chatInput) {
+        const int key = static_cast<TextInputKeyMemo&>(memo).Key();
+        ScrollChat(key == TextInputKeyMemo::kPageUp ? -1 : 1);
+        return true;
+    }
+    if (memo.IsA(ComboSelectMemo::kTypeName) && (source == m_rules || source == m_level)) {
+        const auto* combo = static_cast<ComboBox*>(source);
+        const std::string text = combo->ItemText(static_cast<ComboSelectMemo&>(memo).Key());
+        if (HubSession* session = CurrentSession()) {
+            session->SendMessage(kMsgCbCl, {source == m_rules ? "rulesFilter" : "levelFilter", text});
+        }
+        return true;
+    }
+    if (!memo.IsA(ClickMemo::kTypeName)) {
+        return false;
+    }
+    if (source == m_play || source == m_observe) {
+        PlayPressed(source == m_observe);
+        return true;
+    }
+    if (source == m_exit) {
+        HubApplication::Hub()->RequestExit(0);
+        return true;
+    }
+    if (source == m_options) {
+        OpenOptionsScreen(false);
+        return true;
+    }
+    if (source == SignUpBanner()) {
+        if (HubSession* session = CurrentSession()) {
+            session->SendMessage(kMsgSwCl);
+        }
+        return true;
+    }
+    for (const Button* side : m_sideButtons) {
+        if (source == side) {
+            SideButtonPressed(side);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Before the main screen: the background and the connection's state
 
 std::string VT2HRoot::StatusText() const {
     const HubApplication* hub = HubApplication::Hub();
@@ -208,7 +803,7 @@ std::string VT2HRoot::StatusText() const {
     case SessionState::LoginSent:
         return "Signing in at " + server + "...";
     case SessionState::Ready:
-        return "Signed in at " + server + (hub->SignUpText().empty() ? "" : " - " + hub->SignUpText());
+        return "Signed in at " + server;
     case SessionState::Playing:
     case SessionState::GameReturned:
         return "In battle";
@@ -219,14 +814,22 @@ std::string VT2HRoot::StatusText() const {
 }
 
 void VT2HRoot::Tick(uint32_t /*elapsedMs*/) {
+    if (m_mainScreen) {
+        return;
+    }
     std::string status = StatusText();
     if (status != m_status) {
         m_status = std::move(status);
-        InvalidateRect(kStatusArea);
+        InvalidateRect(kChatInputArea);
     }
 }
 
 void VT2HRoot::Draw(const Rect& clip) {
+    // The main screen's background covers the root; until then the root
+    // shows the same picture and the state of the connection.
+    if (m_mainScreen) {
+        return;
+    }
     if (!m_background) {
         m_background = LoadImage("hub.jpg");
     }
@@ -237,42 +840,10 @@ void VT2HRoot::Draw(const Rect& clip) {
         SetColor(16, 24, 48);
         FillRect(clip.left, clip.top, clip.right, clip.bottom);
     }
-    if (!m_mainScreen) {
-        return;
-    }
-    if (clip.Intersects(kExitButton)) {
-        if (!m_exitPicture) {
-            m_exitPicture = LoadImage("hubexit.jpg");
-        }
-        if (m_exitPicture) {
-            DrawImage(m_exitPicture.get(), kExitButton.left, kExitButton.top, false);
-        }
-    }
-    if (clip.Intersects(kChatArea)) {
-        Font(5).Use();
-        const int lineHeight = FontHeight();
-        int y = kChatArea.bottom - 4 - lineHeight;
-        SetColor(200, 220, 240);
-        const int room = kChatArea.Width() - 12;
-        for (auto it = m_chat.rbegin(); it != m_chat.rend() && y >= kChatArea.top + 2; ++it) {
-            int n = static_cast<int>(it->size());
-            while (n > 0 && TextWidthN(*it, n) > room) {
-                --n;
-            }
-            DrawTextN(kChatArea.left + 6, y, *it, n);
-            y -= lineHeight;
-        }
-    }
-    if (clip.Intersects(kStatusArea)) {
+    if (clip.Intersects(kChatInputArea)) {
         Font(5).Use();
         SetColor(120, 200, 220);
-        DrawText(kStatusArea.left + 4, kStatusArea.top + 2, m_status);
-    }
-}
-
-void VT2HRoot::MouseUp(int x, int y, int buttons) {
-    if (m_mainScreen && (buttons & 1) != 0 && kExitButton.Contains(x, y)) {
-        HubApplication::Hub()->RequestExit(0);
+        DrawText(kChatInputArea.left + 4, kChatInputArea.top + 2, m_status);
     }
 }
 

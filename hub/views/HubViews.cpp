@@ -1,6 +1,7 @@
 #include "hub/views/HubViews.h"
 
 #include "hub/core/HubApplication.h"
+#include "hub/views/DownloadPopup.h"
 #include "hub/views/HubConnection.h"
 #include "hub/views/HubRoot.h"
 
@@ -11,8 +12,17 @@ HubViews::HubViews(HubApplication& hub)
     m_downloads.SetReporter(&m_downloadReports);
 }
 
+HubViews::~HubViews() {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        if (DownloadPopup* popup = DownloadPopup::Find(*root)) {
+            popup->ReleaseClient();
+        }
+    }
+    m_downloads.SetReporter(nullptr);
+}
+
 Gadget* HubViews::CreateRoot(int width, int height) {
-    auto* root = new VT2HRoot(width, height);
+    auto* root = new VT2HRoot(width, height, &m_screenMemory);
     // With a key the server signs the player in at once; so does a game that
     // just ended (the I/O flag is set then).
     const HubSession* session = m_hub.Session();

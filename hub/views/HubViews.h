@@ -8,6 +8,7 @@
 #include "hub/core/HubScreens.h"
 #include "hub/download/DownloadClient.h"
 #include "hub/download/DownloadReporter.h"
+#include "hub/views/HubRoot.h"
 
 namespace vt2 {
 
@@ -16,6 +17,9 @@ class HubApplication;
 class HubViews : public HubScreens {
 public:
     explicit HubViews(HubApplication& hub);
+    // The screens may outlive these (the root goes with the application):
+    // the download pop-up lets go of the client first.
+    ~HubViews() override;
 
     Gadget* CreateRoot(int width, int height) override;
     std::unique_ptr<HubSession> CreateSession(std::string endpoint, std::string brand) override;
@@ -28,8 +32,10 @@ public:
 
 private:
     HubApplication& m_hub;
-    // Reports the downloads' outcomes to the hub server until the download
-    // pop-up takes that over.
+    // What the screens keep from one root to the next.
+    HubScreenMemory m_screenMemory;
+    // Reports the downloads' outcomes to the hub server while there is no
+    // download pop-up (no screen, or none ordered a download yet).
     PlainDownloadReporter m_downloadReports;
     DownloadClient m_downloads;
 };

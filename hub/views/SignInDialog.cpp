@@ -1,6 +1,7 @@
 #include "hub/views/SignInDialog.h"
 
 #include "gadgets/Button.h"
+#include "gadgets/Place.h"
 #include "gadgets/StaticText.h"
 #include "gadgets/TextInput.h"
 #include "hub/core/HubApplication.h"
@@ -10,17 +11,8 @@ namespace vt2 {
 
 namespace {
 
-template <typename T>
-T* Place(Gadget* parent, T* child, int x, int y, int width, int height) {
-    parent->AddChildBack(child);
-    child->MoveTo(x, y);
-    child->SetSize(width, height);
-    child->SetVisible(true);
-    return child;
-}
-
 Button* PlaceButton(Gadget* parent, Button* button, int x, int y) {
-    return Place(parent, button, x, y, button->Width(), button->Height());
+    return PlaceChild(parent, button, x, y, button->Width(), button->Height());
 }
 
 TextInput* MakeField(const char* name) {
@@ -34,11 +26,11 @@ TextInput* MakeField(const char* name) {
 
 SignInDialog::SignInDialog() : StaticBitmap(kName, "signin.jpg") {
     MoveTo(kX, kY);
-    m_account = Place(this, MakeField("AccountInput"), 178, 36, 294, 37);
-    m_password = Place(this, MakeField("PasswordInput"), 178, 114, 294, 37);
+    m_account = PlaceChild(this, MakeField("AccountInput"), 178, 36, 294, 37);
+    m_password = PlaceChild(this, MakeField("PasswordInput"), 178, 114, 294, 37);
     m_password->SetPassword(true);
     m_password->JoinRing(m_account);
-    m_result = Place(this, new StaticText("Result", kInitialResult), 25, 200, 194, 400);
+    m_result = PlaceChild(this, new StaticText("Result", kInitialResult), 25, 200, 194, 400);
     m_result->SetFont("helv17");
     m_okay = PlaceButton(this, new Button("okay", "Okay", "siok.jpg", "siokdn.jpg"), 405, 181);
     m_exit = PlaceButton(this, new Button("exit", "Exit", "siexit.jpg", "siexitdn.jpg"), 405, 213);

@@ -1,12 +1,19 @@
 #include "device/Audio.h"
+#include "platform/Trace.h"
 #include "tests/device/AudioTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace vt2 {
 namespace {
@@ -22,6 +29,35 @@ TEST(SdlAudioTest, TheSilentDummyDriverCountsAsNoDevice) {
 TEST(SdlAudioTest, AnUnknownDriverCountsAsNoDevice) {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     EXPECT_EQ(OpenSdlAudio(), nullptr);
+}
+
+// A machine without a sound card (here: an ALSA configuration that names no
+// card at all) gives no device, and nothing on the terminal: ALSA's own
+// complaints are silenced while the device is opened; the trace says why.
+TEST(SdlAudioTest, NoSoundCardIsQuietOnTheTerminalAndOneLineInTheTrace) {
+    test::TempDir dir;
+    const std::string trace = dir / "trace.txt";
+    ScopedEnv traceFile("VT2_TRACE", trace);
+    ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
+    ScopedEnv config("ALSA_CONFIG_PATH", dir / "no-cards.conf");
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int captured = ::open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(captured, 0);
+    ::dup2(captured, 2);
+    auto audio = OpenSdlAudio();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(captured);
+    EXPECT_EQ(audio, nullptr);
+    const auto terminal = test::ReadFile(dir / "stderr.txt");
+    EXPECT_EQ(std::string(terminal.begin(), terminal.end()), "");
+    if (TraceEnabled()) { // the trace is set up once per process, by its first line
+        const std::vector<std::string> lines = test::ReadLines(trace);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("sound: no audio ", 0), 0u) << lines[0];
+    }
 }
 
 // SDL's "disk" driver is a real device as far as the program can tell: its

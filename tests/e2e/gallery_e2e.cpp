@@ -18,37 +18,24 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-// Last: Xlib defines macros (None, Bool, Status) that other headers trip over.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-extern char** environ;
+// Last: it brings in Xlib, whose macros (None, Bool, Status) other headers trip over.
+#include "tests/e2e/X11Desktop.h"
 
 namespace vt2 {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool Installed(const char* program) {
-    return ::access(program, X_OK) == 0;
-}
-
-// Polls until the condition holds or ten seconds passed.
-bool WaitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
+using test::ClickBox;
+using test::FindWindow;
+using test::Installed;
+using test::RequestClose;
+using test::WaitFor;
+using test::WindowBox;
+using test::Xdotool;
 
 // A child process that is ended (and reaped) when the object goes.
 class Child {
@@ -58,8 +45,7 @@ public:
     Child& operator=(const Child&) = delete;
     ~Child() { Stop(); }
 
-    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
-               int passFd = -1) {
+    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
         std::vector<char*> args;
         for (const std::string& a : argv) {
             args.push_back(const_cast<char*>(a.c_str()));
@@ -79,9 +65,6 @@ public:
         const int quiet = ::open("/dev/null", O_WRONLY);
         posix_spawn_file_actions_adddup2(&actions, quiet, 1);
         posix_spawn_file_actions_adddup2(&actions, quiet, 2);
-        if (passFd >= 0) {
-            posix_spawn_file_actions_adddup2(&actions, passFd, 3);
-        }
         const int rc = posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         ::close(quiet);
@@ -122,55 +105,6 @@ private:
     int m_exitCode = -1;
 };
 
-struct WindowBox {
-    Window id = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-WindowBox FindWindow(Display* display, const std::string& title) {
-    WindowBox found;
-    Window root = DefaultRootWindow(display), rootOut = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, root, &rootOut, &parent, &children, &count) == 0) {
-        return found;
-    }
-    for (unsigned i = 0; i < count && found.id == 0; ++i) {
-        // The title as stored, whatever its encoding property says (ours are ASCII).
-        XTextProperty name{};
-        XWindowAttributes attributes;
-        if (XGetWMName(display, children[i], &name) != 0 && name.value != nullptr) {
-            const std::string text(reinterpret_cast<const char*>(name.value), name.nitems);
-            if (text == title && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable) {
-                Window child = 0;
-                found.id = children[i];
-                XTranslateCoordinates(display, children[i], root, 0, 0, &found.x, &found.y, &child);
-                found.width = attributes.width;
-                found.height = attributes.height;
-            }
-            XFree(name.value);
-        }
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
-}
-
-// What the window manager would send for the close box.
-void RequestClose(Display* display, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
-
 std::string ReadText(const std::string& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -184,40 +118,15 @@ protected:
                 GTEST_SKIP() << tool << " is not installed (scripts/bootstrap.sh installs it)";
             }
         }
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        // Xvfb picks a free display and writes its number to descriptor 3.
-        const bool started = m_xvfb.Start({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1920x1440x24",
-                                           "-nolisten", "tcp", "-noreset"},
-                                          {}, fds[1]);
-        ::close(fds[1]);
-        std::string number;
-        char c = 0;
-        while (started && ::read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        ::close(fds[0]);
         // Xvfb is there (checked above): one that does not come up is a broken
         // machine, not a reason to leave the test out.
-        ASSERT_TRUE(started && !number.empty()) << "Xvfb did not start";
-        m_displayName = ":" + number;
-        ::setenv("DISPLAY", m_displayName.c_str(), 1);
-        m_x = XOpenDisplay(m_displayName.c_str());
-        ASSERT_NE(m_x, nullptr);
+        ASSERT_TRUE(m_xvfb.Start(1920, 1440)) << "Xvfb did not start";
+        m_displayName = m_xvfb.Name();
+        m_x = m_xvfb.X();
     }
     void TearDown() override {
         m_gallery.Stop();
-        if (m_x != nullptr) {
-            XCloseDisplay(m_x);
-        }
         m_xvfb.Stop();
-        ::unsetenv("DISPLAY");
-    }
-
-    int Xdotool(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{"/usr/bin/xdotool"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return test::RunProgram(argv);
     }
     // Clicks at a point of the frame (800 x 600 pixels) shown in the window.
     void ClickFrame(const WindowBox& w, int x, int y) {
@@ -226,13 +135,8 @@ protected:
                  std::to_string(w.y + y * scale + scale / 2)});
         Xdotool({"click", "1"});
     }
-    void ClickBox(const WindowBox& box, double fx, double fy) {
-        Xdotool({"mousemove", std::to_string(box.x + static_cast<int>(box.width * fx)),
-                 std::to_string(box.y + static_cast<int>(box.height * fy))});
-        Xdotool({"click", "1"});
-    }
 
-    Child m_xvfb;
+    test::XvfbServer m_xvfb;
     Child m_gallery;
     std::string m_displayName;
     Display* m_x = nullptr;

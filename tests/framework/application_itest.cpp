@@ -19,6 +19,7 @@ class GivingUpApp : public test::TestApp {
 public:
     void Tick(uint32_t elapsedMs) override {
         GameApplication::Tick(elapsedMs);
+        WakeIn(1); // every tick it can get: the loop would sleep for good otherwise
         const bool window = Display()->IsWindowOpen();
         switch (phase) {
         case 0:

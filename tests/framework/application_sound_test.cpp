@@ -225,5 +225,35 @@ TEST_F(ApplicationSoundTest, TheApplicationPlaysEffectsAndItsTickServicesSound) 
     EXPECT_EQ(Audio().ServeCount(), 1);
 }
 
+TEST_F(ApplicationSoundTest, OnlySoundThatPlaysWakesTheLoopForItsService) {
+    test::ManualClock clock;
+    test::TestApp app;
+    app.Initialise();
+    app.Sound().SetServiceEnabled(true);
+    app.SetEffectsEnabled(true);
+    clock.Advance(1);
+    app.Pass();
+    EXPECT_FALSE(app.NextDeadline(nullptr)) << "silence needs no service";
+
+    const SoundHandle handle = app.PlaySound("track0.wav");
+    ASSERT_NE(handle, 0u);
+    clock.Advance(1);
+    app.Pass();
+    uint32_t due = 0;
+    ASSERT_TRUE(app.NextDeadline(&due));
+    EXPECT_EQ(due - clock.Now(), 332u); // 2 of the 334 ms have passed
+    clock.Advance(332);
+    app.Pass();
+    EXPECT_EQ(Audio().ServeCount(), 1);
+    ASSERT_TRUE(app.NextDeadline(&due));
+    EXPECT_EQ(due - clock.Now(), 334u);
+
+    Stop(handle);
+    clock.Advance(334);
+    app.Pass();
+    EXPECT_EQ(Audio().ServeCount(), 2);
+    EXPECT_FALSE(app.NextDeadline(nullptr));
+}
+
 } // namespace
 } // namespace vt2

@@ -173,6 +173,69 @@ TEST(DisplayModeTest, FallsBackThroughTheOtherDepthToA16BitWindow) {
     }
 }
 
+TEST(WindowSizeTest, OldLowResolutionWindowsGetTheSizesTheyWereAlwaysShownIn) {
+    struct Case {
+        int width, height;
+        bool windowed;
+        int frameWidth, frameHeight;
+    };
+    const Case cases[] = {
+        {320, 200, true, 320, 240},  {320, 400, true, 320, 240}, {320, 480, true, 320, 240},
+        {320, 300, true, 320, 300}, // any other 320-wide window keeps its size
+        {640, 200, true, 640, 480},  {640, 600, true, 640, 480}, {640, 480, true, 640, 480},
+        {800, 600, true, 800, 600},  {200, 150, true, 200, 150}, {320, 200, false, 320, 200},
+        {640, 600, false, 640, 600}, // full screen takes what it asks for
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                     (c.windowed ? " window" : ""));
+        test::TestApp app(c.width, c.height, c.windowed);
+        app.Initialise();
+        ASSERT_EQ(app.Windowed(), c.windowed);
+        EXPECT_EQ(app.Display()->FrameWidth(), c.frameWidth);
+        EXPECT_EQ(app.Display()->FrameHeight(), c.frameHeight);
+        // The application, its drawing surface and its root follow the window.
+        EXPECT_EQ(app.DisplayWidth(), c.frameWidth);
+        EXPECT_EQ(app.DisplayHeight(), c.frameHeight);
+        EXPECT_EQ(app.Offscreen()->Width(), c.frameWidth);
+        EXPECT_EQ(app.Root()->ScreenRect(), (Rect{0, 0, c.frameWidth, c.frameHeight}));
+    }
+}
+
+// Never two pointers and never none: the system cursor is hidden exactly while
+// the software pointer stands in for it, and shown again on the way out.
+TEST(SystemCursorTest, HiddenWhileTheSoftwarePointerIsDrawnAndBackOnEveryWayOut) {
+    test::ManualClock clock;
+    for (const bool windowed : {false, true}) {
+        SCOPED_TRACE(windowed ? "window" : "full screen");
+        test::TestApp app(200, 150, windowed);
+        app.Initialise();
+        const auto shown = [&] { return app.Display()->SystemCursorVisible(); };
+        app.Pass();
+        // Full screen hides it from the first frame; a window once the pointer is over it.
+        EXPECT_EQ(shown(), windowed);
+        app.Push(EventKind::MouseMove, 50, 50);
+        app.Pass();
+        EXPECT_FALSE(shown());
+        app.SetSoftwarePointer(false); // nothing stands in for it: the system's own shows
+        app.Pass();
+        EXPECT_TRUE(shown());
+        app.SetSoftwarePointer(true);
+        app.Pass();
+        EXPECT_FALSE(shown());
+        app.Shutdown();
+        EXPECT_TRUE(shown());
+
+        app.Pass();
+        ASSERT_FALSE(shown());
+        app.SetEscapeQuits(true);
+        app.PushKey(vk::kEscape, 27);
+        app.MainLoop(); // the window goes
+        EXPECT_FALSE(app.Display()->IsWindowOpen());
+        EXPECT_TRUE(shown());
+    }
+}
+
 class ApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -123,6 +123,22 @@ TEST_F(GadgetTest, WholeGadgetInvalidationHappensOncePerFrameAndNeverSwallowsThe
     EXPECT_EQ(Count("g draw"), 2u);
 }
 
+TEST_F(GadgetTest, AGadgetMovedUnderAnotherParentIsPaintedAtItsNewPlace) {
+    // A name moving from one column of a dialog to another, say.
+    auto* from = Place(root, 0, 0, 100, 50, "from", &log);
+    auto* to = Place(root, 100, 0, 100, 50, "to", &log);
+    auto* g = Place(from, 10, 10, 20, 20, "g", &log);
+    Frame();
+    log.clear();
+    g->m_drawClips.clear();
+    g->Detach();
+    to->AddChildBack(g);
+    Frame();
+    EXPECT_EQ(g->ScreenRect(), (Rect{110, 10, 130, 30}));
+    EXPECT_EQ(Count("to draw"), 1u) << "its new parent beneath it too";
+    EXPECT_THAT(g->m_drawClips, ElementsAre(Rect{0, 0, 20, 20}));
+}
+
 TEST_F(GadgetTest, DestroyingFromAHandlerKeepsBothObjectsUntilTheTick) {
     // A child that destroys its own parent when released.
     class Closer : public Probe {

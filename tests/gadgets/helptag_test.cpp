@@ -78,6 +78,31 @@ TEST_F(HelpTagTest, SitsCentredBelowItsAnchorOrAboveItAndAlwaysInsideTheScreen) 
     }
 }
 
+TEST_F(HelpTagTest, ATagOutlivingItsAnchorNeverTouchesIt) {
+    for (const bool button : {false, true}) {
+        SCOPED_TRACE(button ? "a button" : "a plain gadget");
+        Gadget* anchor = button ? new Button("anchor", "Go") : new Gadget("anchor");
+        anchor->MoveTo(300, 200);
+        anchor->SetSize(100, 20);
+        anchor->SetVisible(true);
+        root->AddChildBack(anchor);
+        auto* tag = new HelpTag("helptag", "Help", anchor);
+        root->AddChildFront(tag);
+        tag->SizeToText();
+        ASSERT_EQ(tag->Anchor(), anchor);
+        const Rect placed = tag->ScreenRect();
+
+        anchor->Destroy();
+        EXPECT_EQ(tag->Anchor(), anchor) << "destroyed, but not yet deleted";
+        Advance(1); // the dead list is emptied: the anchor is deleted
+        EXPECT_EQ(tag->Anchor(), nullptr);
+        tag->SizeToText(); // keeps its size, stays where it was
+        EXPECT_EQ(tag->ScreenRect(), placed);
+        tag->Destroy(); // and does not tell a deleted anchor that it goes
+        Advance(1);
+    }
+}
+
 TEST_F(HelpTagTest, ButtonInTheBottomRightCornerShowsItsTagAboveIt) {
     auto* button = new Button("corner", "Go");
     button->SetHelpText("Help");

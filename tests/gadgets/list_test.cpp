@@ -399,6 +399,40 @@ TEST_F(ListTest, AChatKeepsItsCostPerLineWhateverTheNumberOfLinesItHolds) {
     EXPECT_LE(placedPerLine[1], 13.0);
 }
 
+TEST_F(ListTest, ARowLeavingOnItsOwnNeverPassesTheSelectionToANeighbour) {
+    ListBox* box = MakeBox(100, 200);
+    std::vector<Row*> rows = AddRows(box, 6, 80, 20);
+    Click(10 + 5, 10 + 65); // row 3
+    ASSERT_EQ(box->SelectedIndex(), 3);
+
+    rows[0]->Destroy(); // a row before it: the selection moves up with its own row
+    EXPECT_EQ(box->SelectedIndex(), 2);
+    Step();
+    EXPECT_EQ(box->RowAt(box->SelectedIndex()), rows[3]);
+    rows[5]->Destroy(); // a row after it
+    Step();
+    EXPECT_EQ(box->RowAt(box->SelectedIndex()), rows[3]);
+
+    rows[1]->SetVisible(false); // only hidden: still a row, nothing moves
+    EXPECT_EQ(box->RowAt(box->SelectedIndex()), rows[3]);
+    Step();
+    EXPECT_EQ(box->RowAt(box->SelectedIndex()), rows[3]);
+
+    rows[3]->Detach(); // the selected row itself leaves: no row is selected
+    EXPECT_EQ(box->SelectedIndex(), -1);
+    Step();
+    EXPECT_EQ(box->SelectedIndex(), -1);
+    EXPECT_EQ(box->RowCount(), 3);
+    rows[3]->Destroy();
+
+    Click(10 + 5, 10 + 25); // row 1 now: rows[2]
+    ASSERT_EQ(box->RowAt(box->SelectedIndex()), rows[2]);
+    rows[2]->Destroy();
+    EXPECT_EQ(box->SelectedIndex(), -1);
+    Step();
+    EXPECT_EQ(box->SelectedIndex(), -1);
+}
+
 TEST_F(ListTest, ARowThatDestroysItselfIsForgottenAtTheNextTick) {
     ListBox* box = MakeBox(100, 60);
     std::vector<Row*> rows = AddRows(box, 5, 80, 20);

@@ -111,7 +111,15 @@ TEST_F(ScrollBarTest, DraggingTheThumbFollowsThePointerUntilItStraysFarSideways)
     Drag(27 + 60, 20 + start + 7 + 25); // 60 pixels off to the side
     EXPECT_EQ(bar->Value(), 3);
     EXPECT_EQ(bar->FindGadget("Thumb")->Y(), start);
-    Drag(27 + 40, 20 + start + 7 + 200); // back near the bar, far down: the end of the travel
+    Drag(27 + 40, 20 + start + 7 + 200); // back near the bar, far below its end: nothing moves
+    EXPECT_EQ(bar->FindGadget("Thumb")->Y(), start);
+    EXPECT_EQ(bar->Value(), 3);
+    Drag(27 + 40, 20 + start + 7 + 50); // to the very end of the travel: it follows
+    EXPECT_EQ(bar->FindGadget("Thumb")->Y(), 90);
+    EXPECT_EQ(bar->Value(), 9);
+    Drag(27, 20 + 90 + 7 + 1); // one pixel further: it stays
+    EXPECT_EQ(bar->FindGadget("Thumb")->Y(), 90);
+    Drag(27, 20 + 7 - 200); // far above the start: it stays too
     EXPECT_EQ(bar->FindGadget("Thumb")->Y(), 90);
     EXPECT_EQ(bar->Value(), 9);
     Pointer(EventKind::MouseUp, 27 + 40, 20 + 300, kButtonLeft);

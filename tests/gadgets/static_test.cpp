@@ -38,7 +38,8 @@ TEST(BreakLinesTest, BreaksAtWhiteSpaceLineFeedsOrInsideLongWords) {
         {"abc", 30, {"ab", "c"}}, // a line stays narrower than the width
         {"abc", 31, {"abc"}},
         {"abcdefgh", 35, {"abc", "def", "gh"}}, // a long word is cut
-        {"ab   cd", 40, {"ab", "cd"}},          // the spaces at a break go
+        {"ab   cd", 30, {"ab", "cd"}},          // the spaces at a break go
+        {"ab   cd", 40, {"ab ", "cd"}},         // the blank that fills the line ends it
         {"ab\ncd", 200, {"ab", "cd"}},          // a line feed starts a new line
         {"ab\n\ncd", 200, {"ab", "", "cd"}},    // an empty line takes its place
         {"ab   \ncd", 200, {"ab   ", "cd"}},    // spaces before a feed stay on the line
@@ -50,6 +51,7 @@ TEST(BreakLinesTest, BreaksAtWhiteSpaceLineFeedsOrInsideLongWords) {
         {" abc", 5, {" ", "a", "b", "c"}},       // a line always holds a character
         {std::string("ab\0cd", 5), 200, {"ab"}}, // the text ends at a zero byte
         {"one two three four", 95, {"one two", "three", "four"}},
+        {"one two three", 75, {"one two", "three"}}, // the filling character counts as seen
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Broken(c.text, c.width), c.lines) << '"' << c.text << "\" in " << c.width;

@@ -165,6 +165,8 @@ TEST(HubValuesTest, StoredAsBinaryUnderTheHubsKeyAndReadBackByteForByte) {
 class HubRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The screens' pictures: the main screen is built at once for a key.
+        test::LinkDefaultData(m_dir, VT2_DATA_DIR);
         setenv("VT2_VIDEO", "headless", 1);
         setenv("VT2_OPEN_PAUSE_MS", "0", 1);
         setenv("VT2_REGISTRY", (m_dir / "registry").c_str(), 1);
@@ -191,7 +193,9 @@ protected:
         }
         hub.Initialise();
         ASSERT_TRUE(m_server.Accept());
-        EXPECT_EQ(m_server.Lines(), (Lines{"V\t47", "Vb\t" + brand}));
+        // With a key the main screen is built at once and reports the display setting.
+        EXPECT_EQ(m_server.Lines(),
+                  key.empty() ? (Lines{"V\t47", "Vb\t" + brand}) : (Lines{"V\t47", "Vb\t" + brand, "Opt\t"}));
         m_server.Send("V\t1\n");
         for (int i = 0; i < 5; ++i) {
             m_now += 10;
@@ -322,7 +326,6 @@ TEST_F(HubRunTest, ProbeRequestsFromTheServerAreMeasuredAndReportedOnTheWire) {
 }
 
 TEST_F(HubRunTest, WithoutAKeyTheServerGetsNoLoginAndTheSignInIsUsed) {
-    test::LinkDefaultData(m_dir, VT2_DATA_DIR); // the dialog's pictures
     HubApplication hub;
     Start(hub, "");
     ASSERT_NE(hub.Session(), nullptr);

@@ -742,6 +742,36 @@ TEST(HubdTest, FileChecksArePushedInlineOrOfferedForDownload) {
     EXPECT_TRUE(client.Quiet({"DlS", "**"}, 300));
 }
 
+// A hub signed in with a key reports its option words as soon as its lobby
+// screen is built, before the server's version line has come back: the words
+// count all the same. "hires" offers the high-resolution archive for download.
+TEST(HubdTest, OptionWordsCountEvenWhenTheyComeBeforeTheSignIn) {
+    test::TempDir files;
+    const std::vector<uint8_t> hires = test::PatternBytes(500, 4);
+    test::WriteFile(files / "hires.slb", hires);
+    Server server({"--files", files.Path().string()});
+    const Fields offer = {"DlF", "hires.slb", "500", std::to_string(Checksum(TextOf(hires)))};
+
+    LineClient early(server.Port("hub"));
+    early.Send({"V", "47"});
+    early.Send({"Vb", "none"});
+    early.Send({"Opt", "hires"});
+    ASSERT_TRUE(early.Expect({"V", "*"}));
+    early.Send({"A", "key"});
+    ASSERT_TRUE(early.Expect({"Exd", "*"}));
+    EXPECT_TRUE(early.Expect(offer));
+
+    // Without the word the small archive is only checked; the word later
+    // offers it at once, and an empty set takes it back.
+    LineClient later(server.Port("hub"));
+    SignInWithKey(later);
+    ASSERT_TRUE(later.Expect({"FCHK", "hires.slb", "**"}));
+    later.Send({"Opt", ""});
+    EXPECT_TRUE(later.Quiet({"DlF", "**"}, 300));
+    later.Send({"Opt", "hires"});
+    EXPECT_TRUE(later.Expect(offer));
+}
+
 TEST(HubdTest, FileServerSendsGzipAndResumesOnlyAMatchingPrefix) {
     test::TempDir files;
     const std::vector<uint8_t> data = test::PatternBytes(300000, 3);

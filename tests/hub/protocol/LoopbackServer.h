@@ -36,11 +36,17 @@ public:
 
     std::string Endpoint() const { return "tcp://127.0.0.1:" + std::to_string(m_port); }
 
+    // Takes the next client; one accepted before is let go.
     bool Accept() {
         pollfd p{m_listen, POLLIN, 0};
         if (poll(&p, 1, 2000) != 1) {
             return false;
         }
+        if (m_client >= 0) {
+            close(m_client);
+        }
+        m_closed = false;
+        m_pending.clear();
         m_client = accept(m_listen, nullptr, nullptr);
         return m_client >= 0;
     }

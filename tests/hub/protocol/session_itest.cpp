@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -333,6 +336,102 @@ TEST_F(SessionTest, ProtocolFileIsReadAtTheVersionLine) {
     Connect();
     EXPECT_EQ(m_session.calls, (Lines{"DefineTabStyle(alert,[x])", "DefineTabStyle(member,[y])",
                                       "AddChatText(no newline at the end)", "ShowSignIn"}));
+}
+
+// Lines of the definition file that change the session's state leave it where
+// the sign-in takes it from there: on with the key or the dialog, or ended
+// with "Invalid state?" - never waiting for nothing.
+TEST_F(SessionTest, StateChangingLinesInTheProtocolFileNeverLeaveTheSessionStuck) {
+    struct Case {
+        const char* file;
+        const char* key;
+        Lines calls; // what the hub is told
+        Lines sent;  // what the server receives after the version line
+        SessionState state;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"R\tD\tAce\n",
+         "xyz",
+         {"RegistrationDone(Ace)", "ServerDisconnected"},
+         {},
+         SessionState::Disconnected,
+         true},
+        {"R\tD\tAce\n", "", {"RegistrationDone(Ace)", "ShowSignIn"}, {}, SessionState::Ready, false},
+        {"L\tF\tnot yet\n", "xyz", {"LoginFailed(not yet)"}, {"A\txyz"}, SessionState::LoginSent, false},
+        {"die\tGo away\n", "xyz", {"ServerKilled(Go away)"}, {}, SessionState::Disconnected, true},
+    };
+    test::TempDir dir;
+    test::ScopedCwd cwd(dir.Path());
+    test::WriteFile(dir / "proto.txt", std::string());
+    const int slot = AddCurrentDirectory();
+    ASSERT_GE(slot, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " with key '" + c.key + "'");
+        test::WriteFile(dir / "proto.txt", std::string(c.file));
+        ASSERT_TRUE(RescanDirectory(slot));
+        LoopbackServer server;
+        RecordingSession session(server.Endpoint(), "none");
+        session.SetProtocolFile("proto.txt");
+        session.sessionKey = c.key;
+        ASSERT_TRUE(session.Connect());
+        ASSERT_TRUE(server.Accept());
+        server.Lines();
+        server.Send("V\t1\n");
+        Pump();
+        EXPECT_EQ(session.calls, c.calls);
+        EXPECT_EQ(session.State(), c.state);
+        EXPECT_EQ(server.Lines(), c.sent);
+        EXPECT_EQ(server.PeerClosed(), c.closed);
+        if (session.State() == SessionState::Ready) {
+            session.LoginWithAccount("ann", "secret"); // the dialog's answer in the wrong state
+            EXPECT_EQ(session.State(), SessionState::Disconnected);
+            EXPECT_EQ(session.calls.back(), "ServerDisconnected");
+        }
+    }
+}
+
+// A server that never pauses is read a bounded amount per poll: the rest
+// stays in the socket for the frames after, in order, and nothing is lost.
+TEST_F(SessionTest, AFloodIsTakenABoundedAmountPerPoll) {
+    Connect();
+    m_session.SetState(SessionState::Ready);
+    m_session.calls.clear();
+    std::vector<std::string> lines;
+    std::string flood;
+    while (flood.size() < 3 * kReadPerPoll) {
+        lines.push_back("C\tS\tline " + std::to_string(lines.size()) + "\n");
+        flood += lines.back();
+    }
+    std::thread sender([&] { m_server.Send(flood); });
+    // Wait until the socket holds more than one poll may take.
+    const int bound = static_cast<int>(kReadPerPoll + kReceiveBufferSize);
+    int held = 0;
+    for (int i = 0; i < 500 && held <= bound; ++i) {
+        NetWaitForActivity(10);
+        ASSERT_EQ(::ioctl(m_session.Handle(), FIONREAD, &held), 0);
+    }
+    if (held <= bound) {
+        sender.join();
+        GTEST_SKIP() << "the loopback socket holds only " << held << " bytes here";
+    }
+    NetPoll();
+    const size_t first = m_session.calls.size();
+    size_t taken = 0;
+    for (size_t i = 0; i < first; ++i) {
+        taken += lines[i].size();
+    }
+    EXPECT_GT(first, 0u);
+    EXPECT_LE(taken, static_cast<size_t>(bound));
+    EXPECT_LT(taken, static_cast<size_t>(held)) << "the first poll took everything there was";
+    for (int i = 0; i < 200 && m_session.calls.size() < lines.size(); ++i) {
+        Pump();
+    }
+    sender.join();
+    ASSERT_EQ(m_session.calls.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(m_session.calls[i], "AddChatText(line " + std::to_string(i) + ")");
+    }
 }
 
 TEST_F(SessionTest, ProbeResultsAndOutFilesGoToTheServer) {

@@ -5,7 +5,6 @@
 #include "gadgets/StaticText.h"
 #include "gadgets/TextInput.h"
 #include "hub/views/CallSignDialog.h"
-#include "tests/framework/AppFixture.h"
 #include "tests/hub/protocol/LoopbackServer.h"
 #include "tests/hub/views/HubScreenFixture.h"
 
@@ -21,7 +20,7 @@ const std::vector<std::string> kPanes = {"Info", "DualInfo", "TabInfo", "CanvasI
 
 class CallSignTest : public test::HubScreenFixture {
 protected:
-    // Signs in with a key; the main screen gets stand-ins for its panes.
+    // Signs in with a key: the main screen is there at once.
     void SetUp() override {
         HubScreenFixture::SetUp();
         const std::string endpoint = m_server.Endpoint();
@@ -29,21 +28,8 @@ protected:
         ASSERT_TRUE(m_server.Accept());
         m_server.Send("V\t1\n");
         ASSERT_TRUE(PumpUntil([&] { return Session()->State() == SessionState::LoginSent; }));
-        EXPECT_EQ(m_server.Lines(), (Lines{"V\t47", "Vb\tnone", "A\tnewkey"}));
-        // Stand-ins where the main screen has its parts: each notes the
-        // pointer presses it gets; the chat input is a real field (a press
-        // gives it the focus).
-        int y = 0;
-        for (const std::string& name : kKeptFromPointer) {
-            if (name == "ChatInput") {
-                m_chatInput = test::Place<TextInput>(Root(), 620, y += 12, 30, 10, "ChatInput");
-            } else {
-                test::Place(Root(), 620, y += 12, 30, 10, name.c_str(), &m_events);
-            }
-        }
-        for (const std::string& name : kPanes) {
-            test::Place(Root(), 660, y += 12, 30, 10, name.c_str(), &m_events);
-        }
+        // The main screen, built at once for the key, has reported the display setting.
+        EXPECT_EQ(m_server.Lines(), (Lines{"V\t47", "Vb\tnone", "Opt\t", "A\tnewkey"}));
         m_server.Send("L\tD\nR\tN\tWelcome, new pilot.\n");
         ASSERT_TRUE(PumpUntil([&] { return Dialog() != nullptr; }));
     }
@@ -52,7 +38,7 @@ protected:
     TextInput* Name() const { return Dialog()->NameInput(); }
     std::string Message() const { return Dialog()->Message()->Text(); }
     Gadget* Child(const char* name) const { return Dialog()->FindGadget(name); }
-    Gadget* Part(const std::string& name) const { return Root()->FindGadget(name.c_str()); }
+    Gadget* Part(const std::string& name) const { return Root()->FindPane(name.c_str()); }
 
     // What the hub sent, up to and including the cancel that the Cancel button
     // sends: whatever the hub was going to send before it is there by then.
@@ -65,24 +51,22 @@ protected:
         }
         return sent;
     }
-    // Presses on every stand-in part; true when none of them heard it.
+    // Presses on every part the dialog keeps from the pointer; true when none
+    // of them is hit (nor takes the keyboard).
     bool PartsIgnoreThePointer() {
-        m_events.clear();
         Part("ChatOut")->Focus(); // away from the chat input
         for (const std::string& name : kKeptFromPointer) {
-            Click(Part(name));
-        }
-        for (const std::string& e : m_events) {
-            if (e.find(" down ") != std::string::npos) {
+            const Rect& r = Part(name)->ScreenRect();
+            const Gadget* hit = m_hub->FindGadgetAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            if (hit != nullptr && (hit == Part(name) || hit->IsDescendantOf(Part(name)))) {
                 return false;
             }
+            Click(Part(name));
         }
-        return !m_chatInput->HasFocus();
+        return !Root()->ChatInput()->HasFocus();
     }
 
     test::LoopbackServer m_server;
-    std::vector<std::string> m_events;
-    TextInput* m_chatInput = nullptr;
 };
 
 TEST_F(CallSignTest, OpensOverTheMainScreenWithTheServersText) {
@@ -161,7 +145,7 @@ TEST_F(CallSignTest, AcceptedNameClosesTheDialogAndGivesThePointerBack) {
     m_server.Send("R\tD\tWelcome to the hub, Ace.\n");
     ASSERT_TRUE(PumpUntil([&] { return Dialog() == nullptr; }));
     EXPECT_EQ(Session()->State(), SessionState::Ready);
-    EXPECT_TRUE(m_chatInput->HasFocus());
+    EXPECT_TRUE(Root()->ChatInput()->HasFocus());
     for (const char* name : {"ChatOut", "GamesListBox", "ChatInput", "Planet", "HUB_Play_Button", "Info",
                              "DualInfo", "TabInfo"}) {
         EXPECT_FALSE(Part(name)->HasFlag(Gadget::kIgnoresPointer)) << name;

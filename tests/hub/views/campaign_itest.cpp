@@ -47,7 +47,8 @@ protected:
         hub.HandleOption("/K", "secret");
         hub.Initialise();
         ASSERT_TRUE(m_server.Accept());
-        EXPECT_EQ(m_server.Lines(), (Lines{"V\t47", "Vb\tnone"}));
+        // The main screen, built at once for the key, reports the display setting.
+        EXPECT_EQ(m_server.Lines(), (Lines{"V\t47", "Vb\tnone", "Opt\t"}));
         m_server.Send("V\t1\n");
         ASSERT_TRUE(PassUntil([this] { return !m_server.Lines(10).empty(); })) << "the sign-in";
         VT2HRoot* root = CurrentHubRoot();
@@ -175,6 +176,9 @@ TEST_F(CampaignTest, CityMapIsOpenedByNumberFromTheGameDirectoryOnly) {
 }
 
 TEST_F(CampaignTest, LobbyAtRestPresentsNothingAndATurningGlobeOnlyItsSquare) {
+    // The chat input's caret blinks while it has the keyboard: the keyboard
+    // goes elsewhere, so that only the planet can change.
+    planet->Focus();
     m_server.Send("A\tA\t1\tKessa Port\t6\t100\t90\t90\nAMv\t1\nU\tA\t1\n");
     ASSERT_TRUE(PassUntil([this] { return planet->SelectedCity() == 1; }));
     // The selected city turns to the front, then everything rests.
@@ -190,7 +194,9 @@ TEST_F(CampaignTest, LobbyAtRestPresentsNothingAndATurningGlobeOnlyItsSquare) {
     }
     EXPECT_EQ(Presented(), resting);
 
-    // The pointer at the globe's left edge turns it: each step presents the globe's square.
+    // The pointer at the globe's left edge turns it: each step presents the
+    // globe's square, less the two filter combos that stand over its foot
+    // ("level" over x 27 to 97, "rules" over 142 to 217, both 17 high).
     Input(EventKind::MouseMove, kPlanetLeft + 19, kGlobeCentre);
     Pass(50);
     Pass(50);
@@ -200,7 +206,7 @@ TEST_F(CampaignTest, LobbyAtRestPresentsNothingAndATurningGlobeOnlyItsSquare) {
         Pass(50);
     }
     EXPECT_EQ(planet->RotationStep(), (step + 10) % 60);
-    EXPECT_EQ(Presented() - before, 10u * 190 * 190);
+    EXPECT_EQ(Presented() - before, 10u * (190 * 190 - (70 + 75) * 17));
 }
 
 } // namespace

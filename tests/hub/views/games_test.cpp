@@ -428,6 +428,34 @@ TEST(CountDownTest, CountsWholeSecondsThenBlinksAtZero) {
     EXPECT_EQ(time.Seconds(), CountDown::kNoTime);
 }
 
+// The loop sleeps while nothing is due: a running count-down asks for the tick
+// of its next change, and one without a time asks for nothing.
+TEST_F(GamesTest, ACountDownAsksTheLoopForTheTickOfItsNextChange) {
+    auto* time = test::Place<CountDown>(host, 0, 0, 60, 20, "time");
+    const auto due = [&] {
+        uint32_t at = 0;
+        return app.NextDeadline(&at) ? static_cast<long>(static_cast<int32_t>(at - clock.Now())) : -1;
+    };
+    time->Set(2);
+    Advance(1);
+    EXPECT_EQ(due(), 1000); // 1001 ms after it was set
+    Advance(1000);
+    EXPECT_EQ(time->Text(), "0:01");
+    EXPECT_EQ(due(), 1000);
+    Advance(1000);
+    EXPECT_EQ(time->Text(), "0:00");
+    EXPECT_EQ(due(), 1000);
+    Advance(1000);
+    EXPECT_EQ(time->Text(), "-:--");
+    EXPECT_EQ(due(), 1000); // back to "0:00" at 2001 ms
+    Advance(1000);
+    EXPECT_EQ(time->Text(), "0:00");
+    time->Set(CountDown::kNoTime);
+    Advance(1000);
+    Advance(1);
+    EXPECT_EQ(due(), -1);
+}
+
 TEST_F(GamesTest, TenThousandGamesStayInOrderAndTheListHoldsNoMore) {
     MountAll();
     VT2HGames* list = MakeList();

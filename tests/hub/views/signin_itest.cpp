@@ -24,7 +24,9 @@ protected:
         const std::string endpoint = m_server.Endpoint();
         StartHub(endpoint.substr(endpoint.rfind(':') + 1), key);
         ASSERT_TRUE(m_server.Accept());
-        EXPECT_EQ(m_server.Lines(), (Lines{"V\t47", "Vb\tnone"}));
+        // With a key the main screen is built at once and reports the display setting.
+        EXPECT_EQ(m_server.Lines(),
+                  key.empty() ? (Lines{"V\t47", "Vb\tnone"}) : (Lines{"V\t47", "Vb\tnone", "Opt\t"}));
         m_server.Send("V\t1\n");
         if (key.empty()) {
             ASSERT_TRUE(PumpUntil([&] { return Dialog() != nullptr; }));

@@ -145,6 +145,12 @@ void HubService::HandleLine(Client& client, const std::string& line) {
         m_log.Event("hub", client.conn->Id(), "client reports: " + line);
         return;
     }
+    if (HasTag(fields, {"Opt"})) {
+        // A hub signed in with a key builds its lobby screen, and reports its
+        // options, before the version line has come back.
+        HandleOptions(client, fields);
+        return;
+    }
     switch (client.state) {
     case State::AwaitVersion:
         if (HasTag(fields, {"V"}) && fields.size() == 2) {
@@ -324,6 +330,7 @@ void HubService::EnterLobby(Client& client) {
     if (!client.welcomed) {
         client.welcomed = true;
         RunSection(client, m_world.Find("welcome"), VarsFor(client));
+        OfferHighResolution(client);
     }
 }
 

@@ -98,6 +98,9 @@ private:
 
     // The lobby (Lobby.cpp).
     void HandleLobby(Client& client, const std::vector<std::string>& fields);
+    // The hub's option words ("Opt"), taken whenever they come.
+    void HandleOptions(Client& client, const std::vector<std::string>& fields);
+    void OfferHighResolution(Client& client);
     void Chat(Client& client, const std::string& text);
     void RunSection(Client& client, const std::vector<WorldItem>* section, WorldVars vars);
     void RunDirective(Client& client, const WorldItem& item, const WorldVars& vars);

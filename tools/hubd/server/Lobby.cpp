@@ -151,24 +151,32 @@ void HubService::HandleLobby(Client& client, const std::vector<std::string>& fie
     } else if (HasTag(fields, {"UScRes"}) && fields.size() == 5) {
         Notice(client, "Datagram check: " + fields[2] + " replies, the first after " + fields[3] +
                            " ms, the last after " + fields[4] + " ms.");
-    } else if (HasTag(fields, {"Opt"})) {
-        client.options.clear();
-        for (size_t i = 1; i < fields.size(); ++i) {
-            if (!fields[i].empty()) {
-                client.options.insert(fields[i]);
-            }
-        }
-        // High-resolution textures come as an archive the pilot may not have yet.
-        ServedFile hires;
-        if (client.options.count("hires") != 0 && m_files.Find("hires.slb", &hires)) {
-            Send(client, {"DlF", hires.name, std::to_string(hires.size), std::to_string(hires.checksum)});
-        }
     } else if (HasTag(fields, {"FOK"}) || HasTag(fields, {"DlD"}) || HasTag(fields, {"Dl?"}) ||
                HasTag(fields, {"Coff"}) || HasTag(fields, {"KD"}) || HasTag(fields, {"AMv"}) ||
                HasTag(fields, {"Gem"})) {
         // Reports the server only notes in the transcript.
     } else {
         m_log.Event("hub", client.conn->Id(), "no answer for this message");
+    }
+}
+
+void HubService::HandleOptions(Client& client, const std::vector<std::string>& fields) {
+    client.options.clear();
+    for (size_t i = 1; i < fields.size(); ++i) {
+        if (!fields[i].empty()) {
+            client.options.insert(fields[i]);
+        }
+    }
+    if (SignedIn(client)) {
+        OfferHighResolution(client);
+    }
+}
+
+void HubService::OfferHighResolution(Client& client) {
+    // High-resolution textures come as an archive the pilot may not have yet.
+    ServedFile hires;
+    if (client.options.count("hires") != 0 && m_files.Find("hires.slb", &hires)) {
+        Send(client, {"DlF", hires.name, std::to_string(hires.size), std::to_string(hires.checksum)});
     }
 }
 
