@@ -116,10 +116,7 @@ bool KeyList::SetLine(std::string_view key, SharedTabStyle style, Fields fields)
                 m_list->ListArea()->Relayout();
                 m_list->UpdateBars();
             }
-            if (line->WantsFocus()) {
-                line->Focus();
-            }
-            return true;
+            return true; // a rebuilt line that wants the keyboard takes it itself
         }
     }
     if (LineCount() >= kMaxLines) {

@@ -114,6 +114,17 @@ TEST_F(PanelsTest, OneLinePerKeyAndSortedKeysWithKeylessLinesOnTop) {
     }
     EXPECT_EQ(TextsOf(plain), (Texts{"line b", "line a", "line -", "line c"}));
 
+    // A line with an input that asks for the keyboard takes it, new or rebuilt.
+    const auto input = std::make_shared<const TabDataStyle>(TabDataStyle::Parse({"E"}));
+    const std::vector<std::string_view> entry = {"motto+", "Strike first"};
+    ASSERT_TRUE(list->SetLine("m", input, entry));
+    EXPECT_TRUE(list->LineFor("m")->FirstChild()->HasFocus());
+    Show(new KeyList("other"), 500, 10, 100, 100)->Focus();
+    ASSERT_FALSE(list->LineFor("m")->FirstChild()->HasFocus());
+    list->SetLine("m", input, entry);
+    EXPECT_TRUE(list->LineFor("m")->FirstChild()->HasFocus());
+    list->RemoveLine("m");
+
     // A style nobody defined sets nothing (the list has no hub to ask).
     const std::string_view field = "x";
     EXPECT_FALSE(list->SetLine("d", "nosuchstyle", Fields(&field, 1)));
