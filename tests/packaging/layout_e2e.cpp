@@ -311,16 +311,25 @@ TEST_F(InstalledHubTest, TheHubSignsInAndDownloadsIntoItsOwnGameDirectory) {
         << firstTrace;
 
     // The server has its own vtopt.slb, larger than it pushes: it comes
-    // through the file server into the game directory.
+    // through the file server into the game directory. It holds what the
+    // shipped one holds (the options screen's pictures) and a map more.
     const fs::path served = m_dir.Path() / "served";
+    const fs::path members = m_dir.Path() / "members";
     fs::create_directories(served);
-    test::WriteFile((m_dir.Path() / "maps.bin").string(), test::PatternBytes(150000, 7));
+    fs::create_directories(members);
     std::string output;
-    ASSERT_EQ(test::RunProgram({Installed(kBin + "/slbtool").string(), "create",
-                                (served / "vtopt.slb").string(), (m_dir.Path() / "maps.bin").string()},
+    ASSERT_EQ(test::RunProgram({Installed(kBin + "/slbtool").string(), "extract",
+                                Installed(kShared + "/vtopt.slb").string(), "-C", members.string()},
                                &output),
               0)
         << output;
+    test::WriteFile((members / "maps.bin").string(), test::PatternBytes(150000, 7));
+    std::vector<std::string> create = {Installed(kBin + "/slbtool").string(), "create",
+                                       (served / "vtopt.slb").string()};
+    for (const auto& member : fs::directory_iterator(members)) {
+        create.push_back(member.path().string());
+    }
+    ASSERT_EQ(test::RunProgram(create, &output), 0) << output;
     const std::vector<uint8_t> replacement = test::ReadFile((served / "vtopt.slb").string());
     std::map<std::string, std::string> ports;
     auto files = Serve("files", {"--files", served.string(), "--push-max", "4096"}, &ports);
