@@ -1,8 +1,10 @@
 #include "hub/options/VideoCardDatabase.h"
 
+#include "framework/Resource.h"
 #include "hub/options/GameConfig.h"
 #include "platform/Text.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -96,34 +98,54 @@ void VideoCardDatabase::Parse(std::string_view text) {
     }
 }
 
-bool VideoCardDatabase::Load(const std::string& path) {
-    m_cards.clear();
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) {
-        return false;
-    }
+bool VideoCardDatabase::Read(std::FILE* file, uint64_t limit) {
     // One line of memory at a time, whatever the file's size.
     Reader reader(m_cards);
     std::string line;
     bool more = true;
     while (more) {
         line.clear();
-        int c;
-        while ((c = std::getc(file)) != EOF && c != '\n') {
+        int c = EOF;
+        while (limit > 0 && (c = std::getc(file)) != EOF) {
+            --limit;
+            if (c == '\n') {
+                break;
+            }
             if (line.size() < kGameConfigLineMax) {
                 line.push_back(static_cast<char>(c));
             }
         }
-        more = c != EOF;
+        more = limit > 0 && c != EOF;
         reader.Line(line);
     }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+    if (std::ferror(file) != 0) {
         m_cards.clear();
         return false;
     }
     return true;
+}
+
+bool VideoCardDatabase::Load(const std::string& path) {
+    m_cards.clear();
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool read = Read(file, UINT64_MAX);
+    std::fclose(file);
+    return read;
+}
+
+bool VideoCardDatabase::LoadResource(std::string_view name) {
+    m_cards.clear();
+    uint32_t size = 0;
+    std::FILE* file = OpenResource(name, &size);
+    if (file == nullptr) {
+        return false;
+    }
+    const bool read = Read(file, size);
+    CloseResource(file);
+    return read;
 }
 
 const VideoCard* VideoCardDatabase::Find(std::string_view name) const {

@@ -24,6 +24,7 @@
 // NEW_CARD ... END_CARD block: a record that is never closed is not kept.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,10 @@ public:
     // Reads the file in place of the cards held; false (and no cards) when it
     // cannot be opened or read.
     bool Load(const std::string& path = kVideoCardFile);
+    // The same for the file found by name among the resources: a loose file of
+    // the registered directories (an installed hub's game directory, then its
+    // shipped data), else an archive member.
+    bool LoadResource(std::string_view name = kVideoCardFile);
     // Reads the cards of a whole file's text in place of the cards held.
     void Parse(std::string_view text);
 
@@ -82,6 +87,8 @@ public:
 
 private:
     class Reader;
+    // Reads at most limit bytes of the open file; false on a read error.
+    bool Read(std::FILE* file, uint64_t limit);
 
     std::vector<VideoCard> m_cards;
 };

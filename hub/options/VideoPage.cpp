@@ -34,7 +34,9 @@ bool VideoPage::Offers(const DisplayDevice& device, const Resolution& resolution
 }
 
 void VideoPage::Build() {
-    if (!m_database.Load()) {
+    // The working directory's file first; an installed hub has its shipped
+    // copy among the resource directories, behind the player's own.
+    if (!m_database.Load() && !m_database.LoadResource()) {
         FatalError("%s", kLoadFailedText);
     }
     m_hiresAvailable = HiresArchiveAvailable(kHiresArchive);

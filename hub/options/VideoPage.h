@@ -39,7 +39,8 @@ public:
         return typeName == kTypeName || OptionPage::IsA(typeName);
     }
     const char* TypeName() const override { return kTypeName; }
-    // Reads "vidcards.dat" first: without it the program cannot go on.
+    // Reads "vidcards.dat" first (from the working directory, else from the
+    // resource directories): without it the program cannot go on.
     void Build() override;
 
     const VideoCardDatabase& Database() const { return m_database; }

@@ -5,6 +5,7 @@
 // of every control through "game.cfg".
 
 #include "framework/Fatal.h"
+#include "framework/Resource.h"
 #include "gadgets/CheckBox.h"
 #include "gadgets/ComboBox.h"
 #include "gadgets/ListBox.h"
@@ -352,6 +353,15 @@ TEST_F(OptionPagesTest, WithoutTheCardDatabaseTheProgramCannotGoOn) {
         EXPECT_STREQ(e.what(), "Failed to load Videocard Database");
     }
     SetFatalErrorHandler(std::move(previous));
+
+    // An installed hub works where there is none: the shipped copy is found
+    // in the resource directories.
+    test::TempDir shipped;
+    test::WriteFile(shipped / "vidcards.dat", std::string(kCards));
+    ASSERT_GE(AddDirectory(shipped.Path().string()), 0);
+    OpenScreen();
+    EXPECT_THAT(ComboTexts("videocards"),
+                ElementsAre("3Dfx Reference Card", "Foggy Nothing", "Big Textures"));
 }
 
 TEST_F(OptionPagesTest, TheDifficultyShowsItsDescription) {

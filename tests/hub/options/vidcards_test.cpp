@@ -2,6 +2,8 @@
 // to the lines outside them, and files that are not what they should be
 // (missing, a directory, huge, long lines, binary bytes).
 
+#include "framework/Archive.h"
+#include "framework/Resource.h"
 #include "hub/options/GameConfig.h"
 #include "hub/options/VideoCardDatabase.h"
 #include "tests/support/TestSupport.h"
@@ -166,6 +168,43 @@ TEST(VideoCardDatabaseTest, BadFilesKeepWhatParses) {
     ASSERT_THAT(Names(database), ElementsAre("Zero"));
     EXPECT_FALSE(database.Cards()[0].defaultFog) << "a keyword with a stray byte is another keyword";
     EXPECT_TRUE(database.Cards()[0].defaultFilter);
+}
+
+TEST(VideoCardDatabaseTest, AmongTheResourcesThePlayersOwnFileComesBeforeTheShippedOne) {
+    ASSERT_TRUE(InitResources(2, 2));
+    test::TempDir own, shipped;
+    test::WriteFile(shipped / "vidcards.dat", std::string("NEW_CARD\nNAME Shipped\nEND_CARD\n"));
+    ASSERT_GE(AddDirectory(shipped.Path().string()), 0);
+    VideoCardDatabase database;
+    ASSERT_TRUE(database.LoadResource());
+    EXPECT_THAT(Names(database), ElementsAre("Shipped"));
+
+    // Registered first, the player's directory wins.
+    ASSERT_TRUE(InitResources(2, 2));
+    test::WriteFile(own / "vidcards.dat", std::string("NEW_CARD\nNAME Own\nEND_CARD\n"));
+    ASSERT_GE(AddDirectory(own.Path().string()), 0);
+    ASSERT_GE(AddDirectory(shipped.Path().string()), 0);
+    ASSERT_TRUE(database.LoadResource());
+    EXPECT_THAT(Names(database), ElementsAre("Own"));
+    EXPECT_FALSE(database.LoadResource("nosuch.dat"));
+    EXPECT_TRUE(database.Cards().empty());
+
+    // An archive member is read to its end and no further, even without a
+    // last line feed: the next member's lines are not cards.
+    ASSERT_TRUE(InitResources(2, 2));
+    std::vector<ArchiveInput> members(2);
+    members[0].longName = "vidcards.dat";
+    const std::string first = "NEW_CARD\nNAME In Archive\nEND_CARD";
+    members[0].bytes.assign(first.begin(), first.end());
+    members[1].longName = "zz.txt";
+    const std::string second = "\nNEW_CARD\nNAME Beyond\nEND_CARD\n";
+    members[1].bytes.assign(second.begin(), second.end());
+    std::string error;
+    ASSERT_TRUE(WriteArchive(own / "cards.slb", std::move(members), &error)) << error;
+    ASSERT_GE(OpenArchive(own / "cards.slb"), 0);
+    ASSERT_TRUE(database.LoadResource());
+    EXPECT_THAT(Names(database), ElementsAre("In Archive"));
+    ShutdownResources();
 }
 
 TEST(VideoCardDatabaseTest, TheShippedDatabaseIsWhole) {
