@@ -33,6 +33,9 @@ namespace {
 
 HubApplication* g_hub = nullptr;
 
+// The hub's own music (resources of "vt2h.slb"), in the order of the options' music list.
+constexpr const char* kHubMusicTracks[] = {"track00.wav", "track01.wav", "track02.wav", "track03.wav"};
+
 void StripLineEnd(char* line) {
     size_t n = std::strlen(line);
     while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) {
@@ -288,7 +291,22 @@ void HubApplication::Initialise() {
     GameApplication::Initialise();
 
     if (m_soundEnabled) {
-        SoundStartup(true, false, false);
+        StartHubMusic(SoundStartup(true, false, false));
+    }
+}
+
+void HubApplication::StartHubMusic(bool soundStarted) {
+    ApplicationSound& sound = Sound();
+    if (sound.Tracks().empty()) {
+        for (const char* track : kHubMusicTracks) {
+            sound.AddTrack(track);
+        }
+    }
+    // Without a sound device there is no music to offer on the options' Sound page.
+    sound.SetMusicAvailable(soundStarted);
+    if (soundStarted) {
+        // The track that played before the game, or a first one chosen at random.
+        sound.PlayMusic(-1, true);
     }
 }
 
@@ -338,7 +356,7 @@ void HubApplication::EnterDisplay() {
     if (m_soundWasEnabled) {
         m_soundEnabled = true;
         m_soundWasEnabled = false;
-        SoundStartup(true, false, false);
+        StartHubMusic(SoundStartup(true, false, false));
     }
 }
 
@@ -347,6 +365,8 @@ void HubApplication::LeaveDisplay() {
     m_soundWasEnabled = m_soundEnabled;
     if (m_soundEnabled) {
         m_soundEnabled = false;
+        // Stopped while its handle is still the sound system's; the track stays current.
+        Sound().StopMusic();
         SoundShutdown();
     }
 }

@@ -166,6 +166,8 @@ public:
 
 private:
     void QuitNow();
+    // Gives the sound system the hub's music tracks and plays one, once sound has started.
+    void StartHubMusic(bool soundStarted);
     void RegisterLooseDirectories();
     int OpenGameArchive(const std::string& name);
     // FileRegistryHost: the registry's messages go out on the session.

@@ -159,4 +159,8 @@ const std::vector<DisplayDevice>& DisplayDevices() {
     return Devices();
 }
 
+void SetDisplayDevices(std::vector<DisplayDevice> devices) {
+    Devices() = std::move(devices);
+}
+
 } // namespace vt2

@@ -27,6 +27,8 @@ struct DisplayDevice {
 // device when a Glide library loads. False when the displays cannot be read.
 bool EnumerateDisplayDevices();
 const std::vector<DisplayDevice>& DisplayDevices();
+// Puts a list in place of the one built (tests describe a machine with it).
+void SetDisplayDevices(std::vector<DisplayDevice> devices);
 
 // The list's name for a driver description: "DirectX 5" loses its " 5".
 std::string DeviceNameFromDescription(std::string_view description);

@@ -6,7 +6,12 @@
 #include "gadgets/GadgetMessageBox.h"
 #include "gadgets/StaticText.h"
 #include "gadgets/TabBar.h"
+#include "hub/options/GamePage.h"
+#include "hub/options/JoystickPage.h"
+#include "hub/options/KeyboardMousePage.h"
 #include "hub/options/OptionPage.h"
+#include "hub/options/SoundPage.h"
+#include "hub/options/VideoPage.h"
 #include "platform/Text.h"
 
 #include <sys/stat.h>
@@ -164,11 +169,30 @@ void OptionsScreen::ClosePage() {
 }
 
 OptionPage* OptionsScreen::BuildPage(OptionPageKind kind) {
-    auto* page = new OptionPage(kind, m_settings);
+    OptionPage* page = nullptr;
+    switch (kind) {
+    case OptionPageKind::Video:
+        page = new VideoPage(m_settings);
+        break;
+    case OptionPageKind::Game:
+        page = new GamePage(m_settings);
+        break;
+    case OptionPageKind::Joystick:
+        page = new JoystickPage(m_settings);
+        break;
+    case OptionPageKind::KeyboardMouse:
+        page = new KeyboardMousePage(m_settings);
+        break;
+    case OptionPageKind::Sound:
+        page = new SoundPage(m_settings);
+        break;
+    }
     page->MoveTo(kPageArea.left, kPageArea.top);
     page->SetSize(kPageArea.Width(), kPageArea.Height());
     page->SetVisible(true);
     AddChildBack(page);
+    // Placed first, so the page is in the tree (and owned) whatever its build meets.
+    page->Build();
     return page;
 }
 

@@ -195,11 +195,11 @@ inline bool HoldsConnectionTo(pid_t pid, const std::string& port) {
     return false;
 }
 
-// A working directory for vt2h with the default archives in it, and the
-// "game.cfg" of a player who has been here before (without one the hub opens
-// its options first).
+// A working directory for vt2h with the default archives and video card
+// database in it, and the "game.cfg" of a player who has been here before
+// (without one the hub opens its options first).
 inline void LinkDefaultData(const TempDir& dir, const std::string& dataDir) {
-    for (const char* name : {"vt2h.slb", "fonts.slb", "vtopt.slb"}) {
+    for (const char* name : {"vt2h.slb", "fonts.slb", "vtopt.slb", "vidcards.dat"}) {
         std::error_code ec;
         std::filesystem::create_symlink(dataDir + "/" + name, dir.Path() / name, ec);
     }

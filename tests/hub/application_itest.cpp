@@ -1,11 +1,13 @@
 // The hub application in this process: settings files, option sources, the
 // window decision and the keep-alive, against a loopback server.
 
+#include "device/AudioRecorder.h"
 #include "device/Raster.h"
 #include "framework/Archive.h"
 #include "framework/Fatal.h"
 #include "framework/Gadget.h"
 #include "framework/Resource.h"
+#include "framework/Sound.h"
 #include "hub/core/HubApplication.h"
 #include "hub/protocol/GameProto.h"
 #include "hub/views/ExitDialog.h"
@@ -414,6 +416,43 @@ TEST_F(HubRunTest, OpeningACityMapClosesThePreviousOne) {
     hub.OpenCityMap(3); // no such map: none is open afterwards
     EXPECT_EQ(hub.CityMapSlot(), -1);
     EXPECT_FALSE(LoadResource("two.map").has_value());
+}
+
+TEST_F(HubRunTest, WithSoundTheHubPlaysItsMusicAndTakesItUpAgainAfterAGame) {
+    struct Restore {
+        ~Restore() { SetAudioBackendFactory(nullptr); }
+    } restore;
+    SetAudioBackendFactory([] { return std::make_unique<RecordingAudio>(); });
+    {
+        HubApplication hub;
+        hub.HandleOption("/SOUND", nullptr);
+        Start(hub);
+        ApplicationSound& sound = hub.Sound();
+        EXPECT_EQ(sound.Tracks(), (Lines{"track00.wav", "track01.wav", "track02.wav", "track03.wav"}));
+        EXPECT_TRUE(sound.MusicAvailable());
+        const int track = sound.CurrentTrack();
+        ASSERT_GE(track, 0);
+        ASSERT_LT(track, 4);
+        EXPECT_TRUE(IsPlaying(sound.MusicHandle())) << "the track's resource is in the hub's archive";
+
+        // A game takes the sound device; the same track plays when the hub is back.
+        hub.LeaveDisplay();
+        EXPECT_EQ(sound.MusicHandle(), 0u);
+        hub.EnterDisplay();
+        EXPECT_EQ(sound.CurrentTrack(), track);
+        EXPECT_TRUE(IsPlaying(sound.MusicHandle()));
+        EXPECT_EQ(sound.Tracks().size(), 4u) << "the tracks are given once";
+        hub.Shutdown();
+    }
+
+    // Without a sound device there is no music to offer.
+    SetAudioBackendFactory([] { return std::unique_ptr<AudioBackend>(); });
+    HubApplication hub;
+    hub.HandleOption("/SOUND", nullptr);
+    Start(hub);
+    EXPECT_FALSE(hub.Sound().MusicAvailable());
+    EXPECT_EQ(hub.Sound().MusicHandle(), 0u);
+    hub.Shutdown();
 }
 
 TEST_F(HubRunTest, LargeDesktopKeepsTheWindowTheRegistryAsksFor) {

@@ -55,7 +55,7 @@ TEST(HubFilesTest, MissingAndStaleFilesArriveAndCurrentOnesAreConfirmed) {
                            {"--files", served.string(), "--file-port", "0", "--push-max", "4096"});
     ASSERT_FALSE(server.FilePort().empty()) << server.Output();
     test::WriteFile((game / "vt2h.cfg").string(), "fileserver=127.0.0.1:" + server.FilePort() + "\n");
-    for (const char* name : {"vt2h.slb", "fonts.slb", "vtopt.slb"}) {
+    for (const char* name : {"vt2h.slb", "fonts.slb", "vtopt.slb", "vidcards.dat"}) {
         std::filesystem::create_symlink(std::string(VT2_DATA_DIR) + "/" + name, game / name);
     }
     test::WriteFile((game / "input.txt").string(), std::string("wait 60000\n"));

@@ -3,16 +3,9 @@
 // the program), the high-resolution check, the must-show rule and the mouse
 // mode moved on from the arcade mode without physics.
 
-#include "framework/Archive.h"
-#include "gadgets/Button.h"
-#include "gadgets/GadgetMessageBox.h"
 #include "gadgets/StaticText.h"
-#include "gadgets/TabBar.h"
 #include "hub/options/OptionPage.h"
-#include "hub/options/OptionsScreen.h"
-#include "tests/framework/AppFixture.h"
-#include "tests/framework/DrawingFixture.h"
-#include "tests/support/TestSupport.h"
+#include "tests/hub/options/OptionsFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,76 +21,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// Where the screen lives: notes the memos it gets, closes the screen on
-// "OptionDoneMemo" as the hub does.
-class Host : public Gadget {
-public:
-    Host() : Gadget("host") {}
-    bool HandleMemo(GadgetMemo& memo) override {
-        memos.push_back(memo.TypeName());
-        if (memo.IsA(OptionDoneMemo::kTypeName)) {
-            memo.Source()->SetVisible(false);
-        }
-        return true;
-    }
-    std::vector<std::string> memos;
-};
-
-class OptionsScreenTest : public test::DrawingFixture {
-protected:
-    void SetUp() override {
-        DrawingFixture::SetUp();
-        for (const char* archive : {"vt2h.slb", "vtopt.slb", "fonts.slb"}) {
-            ASSERT_GE(OpenArchive(std::string(VT2_DATA_DIR) + "/" + archive), 0) << archive;
-        }
-        app.SetSoftwarePointer(false);
-        app.Initialise();
-        host = test::Place<Host>(app.Root(), 0, 0, 800, 600);
-    }
-
-    // A shown screen over the configuration in the test's directory.
-    OptionsScreen* Open(bool skipHiresCheck = true) {
-        auto* screen =
-            new OptionsScreen("OptionsScreen", "options.jpg", "help.txt", skipHiresCheck, m_config);
-        host->AddChildFront(screen);
-        screen->SetVisible(true);
-        app.Pass();
-        return screen;
-    }
-    void Click(int x, int y) {
-        app.Push(EventKind::MouseMove, x, y, 0);
-        app.Push(EventKind::MouseDown, x, y, kButtonLeft);
-        app.Push(EventKind::MouseUp, x, y, kButtonLeft);
-        clock.Advance(1);
-        app.Pass();
-    }
-    void ClickBack(OptionsScreen* screen) {
-        const Rect& r = screen->BackButton()->ScreenRect();
-        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    }
-    // Clicks a tab by its index in the tab bar.
-    void ClickTab(OptionsScreen* screen, int index) {
-        TabList* tabs = screen->Tabs()->Tabs();
-        int x = tabs->ScreenRect().left - tabs->ScrollOffset();
-        for (int i = 0; i < index; ++i) {
-            x += tabs->TabWidth(i);
-        }
-        Click(x + tabs->TabWidth(index) / 2, tabs->ScreenRect().top + tabs->Height() / 2);
-    }
-    GadgetMessageBox* MessageBox() {
-        return static_cast<GadgetMessageBox*>(app.Root()->FindGadget("msgbox", GadgetMessageBox::kTypeName));
-    }
-    std::string Config() const {
-        const std::vector<uint8_t> bytes = test::ReadFile(m_config);
-        return std::string(bytes.begin(), bytes.end());
-    }
-
-    test::TempDir m_dir;
-    std::string m_config = m_dir / "game.cfg";
-    test::ManualClock clock;
-    test::TestApp app{800, 600};
-    Host* host = nullptr;
-};
+class OptionsScreenTest : public test::OptionsFixture {};
 
 TEST_F(OptionsScreenTest, TheScreenHasItsTitleTabsPageAndBackButtonAndOpensOnVideo) {
     OptionsScreen* screen = Open();
