@@ -5,6 +5,7 @@
 
 #include "framework/Archive.h"
 #include "framework/Font.h"
+#include "framework/Resource.h"
 #include "gadgets/ScrollBar.h"
 #include "gadgets/StaticBitmap.h"
 #include "gadgets/StaticText.h"
@@ -250,9 +251,15 @@ TEST_F(HelpDisplayTest, ALongPageScrollsByItsBarAndAShortOneDoesNot) {
 
 TEST_F(HelpDisplayTest, ABadFileShowsWhatWasReadBeforeIt) {
     const std::string longLine(8192, 'w');
+    // A picture that would load by its path: help pictures are resources, never paths.
+    const auto picture = LoadResource("playup.jpg");
+    ASSERT_TRUE(picture.has_value());
+    test::WriteFile(m_dir / "loose.jpg", *picture);
     OptionsScreen* screen = Open("First\n"
                                  "IMAGE nosuchpicture.jpg (10,0,0,0)\n"
-                                 "IMAGE ../vt2h.slb\n"
+                                 "IMAGE " +
+                                 m_dir / "loose.jpg" +
+                                 "\n"
                                  "TEXT NORMAL (9000,9000,9100,9100)\nfar away\n.\n"
                                  "TEXT NORMAL (-300,-300,-100,-200)\nabove\n.\n"
                                  "TEXT\n" +
