@@ -21,6 +21,7 @@ constexpr Colour kTabHighlight{0, 255, 0};
 constexpr Colour kTabBackground{12, 25, 5};
 constexpr Colour kBarFace{40, 80, 40};
 constexpr Colour kBarArrow{0, 255, 0};
+constexpr Colour kBarArrowIdle{0, 96, 0};
 
 const char* FontName(int font) {
     return kStandardFonts[std::clamp(font, 0, kStandardFontCount - 1)];
@@ -131,7 +132,6 @@ void HelpDisplay::BuildItems() {
 
     m_scroll = new ScrollBar("scroll", kScrollWidth, std::max(0, Height() - 6), ScrollBar::kVertical);
     m_scroll->SetFaceColor(kBarFace);
-    m_scroll->SetArrowColor(kBarArrow);
     PlaceChild(this, m_scroll, frameWidth, 0, kScrollWidth, std::max(0, Height() - 6));
     // Room below the lowest item as between two items.
     // Room below the lowest item as between two items; the range in whole
@@ -142,6 +142,8 @@ void HelpDisplay::BuildItems() {
     m_scroll->SetRange(0, overflow > 0 ? (overflow + kScrollStep - 1) / kScrollStep * kScrollStep : 0);
     m_scroll->SetValue(0);
     m_scroll->SetPointerEnabled(overflow > 0);
+    // A page that fits shows its bar dimmed, so nobody tries it in vain.
+    m_scroll->SetArrowColor(overflow > 0 ? kBarArrow : kBarArrowIdle);
 }
 
 void HelpDisplay::ScrollTo(int offset) {
