@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as "help.txt". Whatever was read must be a sound tree
-// (every name in its list's order found in its map and back, sub-topics no
-// deeper than allowed, numbers held to their limits, fonts of the size
+// (every name in its list's order found in its map and back, no deeper,
+// longer or wider than the limits, numbers held to theirs, fonts of the size
 // words); written out again in the file's format it must read back whole and
 // equal; and placing any topic's items must give sizes that are never
 // negative and places within the limits, the lowest below every item.
@@ -93,6 +93,8 @@ bool Inside(int value, int limit) {
 void CheckTree(const HelpTopic& topic, int depth) {
     Check(depth <= vt2::kHelpMaxDepth + 1);
     Check(topic.order.size() == topic.subTopics.size());
+    Check(topic.order.size() <= vt2::kHelpMaxTopics);
+    Check(topic.items.size() <= vt2::kHelpMaxItems);
     Check(topic.hasTabs || topic.subTopics.empty());
     for (size_t i = 0; i < topic.order.size(); ++i) {
         const HelpTopic* sub = topic.At(i);
@@ -106,6 +108,7 @@ void CheckTree(const HelpTopic& topic, int depth) {
         Check(item.font == 1 || item.font == 5 || item.font == 7 || item.font == 8);
         Check(item.image.find_first_of("\r\n ") == std::string::npos);
         Check(item.text.find('\r') == std::string::npos);
+        Check(item.text.size() <= vt2::kHelpMaxTextBytes);
     }
 
     // Texts need a height from their length; pictures named with an even

@@ -85,13 +85,20 @@ private:
     int m_number = 0;
 };
 
-HelpTopic& AddTopic(HelpTopic& list, std::string_view name) {
-    auto [it, added] = list.subTopics.try_emplace(std::string(name));
-    if (added) {
-        it->second.name = std::string(name);
-        list.order.push_back(it->second.name);
+// The topic of that name in the list, added when new; null when it would be
+// one too many.
+HelpTopic* AddTopic(HelpTopic& list, std::string_view name) {
+    const auto found = list.subTopics.find(std::string(name));
+    if (found != list.subTopics.end()) {
+        return &found->second;
     }
-    return it->second;
+    if (list.order.size() >= kHelpMaxTopics) {
+        return nullptr;
+    }
+    HelpTopic& topic = list.subTopics[std::string(name)];
+    topic.name = std::string(name);
+    list.order.push_back(topic.name);
+    return &topic;
 }
 
 } // namespace
@@ -148,6 +155,8 @@ HelpParseResult ParseHelpText(std::string_view text) {
     std::vector<HelpTopic*> lists = {&result.top};
     HelpTopic* itemsOf = nullptr;
     std::string* textOf = nullptr;
+    // The text has no room for its next line: the rest of its lines are skipped.
+    bool textFull = false;
 
     LineReader reader(text);
     std::string_view raw;
@@ -165,11 +174,17 @@ HelpParseResult ParseHelpText(std::string_view text) {
         if (state == State::Text) {
             if (content == "." || content.starts_with(". ")) {
                 state = State::Items;
-            } else {
-                if (!textOf->empty()) {
-                    textOf->push_back('\n');
+            } else if (!textFull) {
+                const size_t room = kHelpMaxTextBytes - textOf->size();
+                const size_t need = content.size() + (textOf->empty() ? 0 : 1);
+                if (need > room) {
+                    textFull = true;
+                } else {
+                    if (!textOf->empty()) {
+                        textOf->push_back('\n');
+                    }
+                    textOf->append(content);
                 }
-                textOf->append(content);
             }
             continue;
         }
@@ -183,20 +198,21 @@ HelpParseResult ParseHelpText(std::string_view text) {
                 lists.pop_back();
                 known = true;
             } else if (rest.empty()) {
-                itemsOf = &AddTopic(*lists.back(), word);
+                itemsOf = AddTopic(*lists.back(), word);
                 state = State::Items;
-                known = true;
+                known = itemsOf != nullptr;
             } else if (rest == "TABS" && static_cast<int>(lists.size()) <= kHelpMaxDepth) {
-                HelpTopic& topic = AddTopic(*lists.back(), word);
-                topic.hasTabs = true;
-                lists.push_back(&topic);
-                known = true;
+                if (HelpTopic* topic = AddTopic(*lists.back(), word)) {
+                    topic->hasTabs = true;
+                    lists.push_back(topic);
+                    known = true;
+                }
             }
         } else if (line == ".") {
             state = State::Topics;
             itemsOf = nullptr;
             known = true;
-        } else if (word == "TEXT" || word == "IMAGE") {
+        } else if ((word == "TEXT" || word == "IMAGE") && itemsOf->items.size() < kHelpMaxItems) {
             std::string_view first, rectText;
             SplitConfigLine(rest, &first, &rectText);
             HelpItem item;
@@ -205,6 +221,7 @@ HelpParseResult ParseHelpText(std::string_view text) {
                 item.kind = HelpItem::Kind::Text;
                 item.font = HelpFontForSize(first);
                 state = State::Text;
+                textFull = false;
             } else {
                 item.kind = HelpItem::Kind::Image;
                 item.image = std::string(first);

@@ -24,11 +24,15 @@
 //
 // A line that is none of what its place allows makes the file invalid: the
 // reading stops there and keeps everything read before it (the topic being
-// read included). The end of the file ends whatever was open. Beyond what the
-// format itself says, reading also stops (and keeps what it has) at a nesting
-// of sub-topics deeper than kHelpMaxDepth and after kHelpMaxFileBytes; numbers
-// are held to +/- kHelpMaxCoordinate so that no size computed from them can
-// overflow.
+// read included). The end of the file ends whatever was open.
+//
+// The file may come from anywhere (a server can send files to the game
+// directory), so what it can make the hub build is bounded: reading also
+// stops, keeping what it has, at a nesting of sub-topics deeper than
+// kHelpMaxDepth, at a list's topic beyond kHelpMaxTopics or a topic's item
+// beyond kHelpMaxItems, and after kHelpMaxFileBytes; a text keeps the lines
+// that fit in kHelpMaxTextBytes; numbers are held to +/- kHelpMaxCoordinate so
+// that no size computed from them can overflow.
 
 #include "device/Geometry.h"
 
@@ -43,6 +47,9 @@
 namespace vt2 {
 
 inline constexpr int kHelpMaxDepth = 8;
+inline constexpr size_t kHelpMaxTopics = 100;
+inline constexpr size_t kHelpMaxItems = 1000;
+inline constexpr size_t kHelpMaxTextBytes = 64u << 10;
 inline constexpr size_t kHelpMaxFileBytes = 4u << 20;
 inline constexpr int kHelpMaxCoordinate = 30000;
 

@@ -155,6 +155,47 @@ TEST(HelpText, BadInputStopsTheReadingAndKeepsWhatWasReadBefore) {
               longLine);
 }
 
+TEST(HelpText, WhatAFileCanMakeTheHubBuildIsBounded) {
+    // Topics in one list: the one too many stops the reading.
+    std::string topics;
+    for (size_t i = 0; i <= kHelpMaxTopics; ++i) {
+        topics += "T" + std::to_string(i) + "\n.\n";
+    }
+    HelpParseResult help = ParseHelpText(topics + ".\n");
+    EXPECT_EQ(help.top.order.size(), kHelpMaxTopics);
+    EXPECT_EQ(help.errorLine, static_cast<int>(2 * kHelpMaxTopics + 1));
+    help = ParseHelpText("Tabs TABS\n" + topics + ".\n.\n");
+    EXPECT_EQ(help.top.Find("Tabs")->order.size(), kHelpMaxTopics) << "sub-topics too";
+    // A name already read still extends its topic.
+    help = ParseHelpText(topics.substr(0, topics.rfind("T")) + "T0\nTEXT\nmore\n.\n.\n.\n");
+    EXPECT_TRUE(help.valid);
+    EXPECT_EQ(help.top.Find("T0")->items.size(), 1u);
+
+    // Items in one topic.
+    std::string items = "Page\n";
+    for (size_t i = 0; i <= kHelpMaxItems; ++i) {
+        items += "IMAGE playup.jpg\n";
+    }
+    help = ParseHelpText(items + ".\n.\n");
+    EXPECT_EQ(help.top.Find("Page")->items.size(), kHelpMaxItems);
+    EXPECT_EQ(help.errorLine, static_cast<int>(kHelpMaxItems + 2));
+
+    // A text keeps the lines that fit, and what follows it is read.
+    const std::string line(10240, 'x');
+    std::string text = "Page\nTEXT\n";
+    for (int i = 0; i < 10; ++i) {
+        text += line + "\n";
+    }
+    text += "short\n.\nTEXT\nnext\n.\n.\n.\n";
+    help = ParseHelpText(text);
+    EXPECT_TRUE(help.valid);
+    const HelpTopic* page = help.top.Find("Page");
+    ASSERT_EQ(page->items.size(), 2u);
+    EXPECT_LE(page->items[0].text.size(), kHelpMaxTextBytes);
+    EXPECT_EQ(page->items[0].text.size(), 6 * line.size() + 5) << "whole lines only";
+    EXPECT_EQ(page->items[1].text, "next");
+}
+
 TEST(HelpText, SizeWordsAndRectanglesReadAsTheyAreWritten) {
     const std::pair<const char*, int> sizes[] = {{"SMALL", 5}, {"NORMAL", 7}, {"BIG", 8}, {"TABLE", 1},
                                                  {"small", 7}, {"HUGE", 7},   {"", 7},    {"(1,2,3,4)", 7}};
