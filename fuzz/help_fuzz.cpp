@@ -90,6 +90,14 @@ bool Inside(int value, int limit) {
     return value >= -limit && value <= limit;
 }
 
+size_t CountTopics(const HelpTopic& topic) {
+    size_t count = topic.order.size();
+    for (const auto& [name, sub] : topic.subTopics) {
+        count += CountTopics(sub);
+    }
+    return count;
+}
+
 void CheckTree(const HelpTopic& topic, int depth) {
     Check(depth <= vt2::kHelpMaxDepth + 1);
     Check(topic.order.size() == topic.subTopics.size());
@@ -168,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(help.valid == (help.errorLine == 0));
     Check(help.top.hasTabs && help.top.items.empty());
     CheckTree(help.top, 0);
+    Check(CountTopics(help.top) <= vt2::kHelpMaxTotalTopics);
 
     std::string written;
     WriteList(help.top, written);

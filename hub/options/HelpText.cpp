@@ -86,15 +86,16 @@ private:
 };
 
 // The topic of that name in the list, added when new; null when it would be
-// one too many.
-HelpTopic* AddTopic(HelpTopic& list, std::string_view name) {
+// one too many for the list or for the file (total counts the file's topics).
+HelpTopic* AddTopic(HelpTopic& list, std::string_view name, size_t& total) {
     const auto found = list.subTopics.find(std::string(name));
     if (found != list.subTopics.end()) {
         return &found->second;
     }
-    if (list.order.size() >= kHelpMaxTopics) {
+    if (list.order.size() >= kHelpMaxTopics || total >= kHelpMaxTotalTopics) {
         return nullptr;
     }
+    ++total;
     HelpTopic& topic = list.subTopics[std::string(name)];
     topic.name = std::string(name);
     list.order.push_back(topic.name);
@@ -157,6 +158,7 @@ HelpParseResult ParseHelpText(std::string_view text) {
     std::string* textOf = nullptr;
     // The text has no room for its next line: the rest of its lines are skipped.
     bool textFull = false;
+    size_t topics = 0;
 
     LineReader reader(text);
     std::string_view raw;
@@ -198,11 +200,11 @@ HelpParseResult ParseHelpText(std::string_view text) {
                 lists.pop_back();
                 known = true;
             } else if (rest.empty()) {
-                itemsOf = AddTopic(*lists.back(), word);
+                itemsOf = AddTopic(*lists.back(), word, topics);
                 state = State::Items;
                 known = itemsOf != nullptr;
             } else if (rest == "TABS" && static_cast<int>(lists.size()) <= kHelpMaxDepth) {
-                if (HelpTopic* topic = AddTopic(*lists.back(), word)) {
+                if (HelpTopic* topic = AddTopic(*lists.back(), word, topics)) {
                     topic->hasTabs = true;
                     lists.push_back(topic);
                     known = true;

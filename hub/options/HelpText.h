@@ -29,8 +29,9 @@
 // The file may come from anywhere (a server can send files to the game
 // directory), so what it can make the hub build is bounded: reading also
 // stops, keeping what it has, at a nesting of sub-topics deeper than
-// kHelpMaxDepth, at a list's topic beyond kHelpMaxTopics or a topic's item
-// beyond kHelpMaxItems, and after kHelpMaxFileBytes; a text keeps the lines
+// kHelpMaxDepth, at a list's topic beyond kHelpMaxTopics (kHelpMaxTotalTopics
+// in the whole file) or a topic's item beyond kHelpMaxItems, and after
+// kHelpMaxFileBytes; a text keeps the lines
 // that fit in kHelpMaxTextBytes; numbers are held to +/- kHelpMaxCoordinate so
 // that no size computed from them can overflow.
 
@@ -48,9 +49,10 @@ namespace vt2 {
 
 inline constexpr int kHelpMaxDepth = 8;
 inline constexpr size_t kHelpMaxTopics = 100;
+inline constexpr size_t kHelpMaxTotalTopics = 2000;
 inline constexpr size_t kHelpMaxItems = 1000;
 inline constexpr size_t kHelpMaxTextBytes = 64u << 10;
-inline constexpr size_t kHelpMaxFileBytes = 4u << 20;
+inline constexpr size_t kHelpMaxFileBytes = 1u << 20;
 inline constexpr int kHelpMaxCoordinate = 30000;
 
 // Fonts of the standard table for the size words.

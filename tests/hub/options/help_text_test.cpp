@@ -171,6 +171,23 @@ TEST(HelpText, WhatAFileCanMakeTheHubBuildIsBounded) {
     EXPECT_TRUE(help.valid);
     EXPECT_EQ(help.top.Find("T0")->items.size(), 1u);
 
+    // Topics in the whole file, in lists of sub-topics.
+    std::string many;
+    for (size_t list = 0; list * kHelpMaxTopics <= kHelpMaxTotalTopics; ++list) {
+        many += "L" + std::to_string(list) + " TABS\n";
+        for (size_t i = 0; i + 1 < kHelpMaxTopics; ++i) {
+            many += "S" + std::to_string(i) + "\n.\n";
+        }
+        many += ".\n";
+    }
+    help = ParseHelpText(many + ".\n");
+    EXPECT_FALSE(help.valid);
+    size_t total = 0;
+    for (size_t i = 0; i < help.top.order.size(); ++i) {
+        total += 1 + help.top.At(i)->order.size();
+    }
+    EXPECT_EQ(total, kHelpMaxTotalTopics);
+
     // Items in one topic.
     std::string items = "Page\n";
     for (size_t i = 0; i <= kHelpMaxItems; ++i) {
@@ -219,7 +236,7 @@ TEST(HelpText, SizeWordsAndRectanglesReadAsTheyAreWritten) {
     }
 }
 
-TEST(HelpText, AFileThatCannotBeReadGivesNoTopicsAndAFileIsReadWhole) {
+TEST(HelpText, AFileIsReadWholeUpToItsLimitAndAMissingOneGivesNoTopics) {
     test::TempDir dir;
     EXPECT_THAT(ReadHelpFile(dir / "missing.txt").top.order, IsEmpty());
     EXPECT_THAT(ReadHelpFile(dir.Path().string()).top.order, IsEmpty()) << "a directory";
@@ -234,6 +251,12 @@ TEST(HelpText, AFileThatCannotBeReadGivesNoTopicsAndAFileIsReadWhole) {
     EXPECT_TRUE(help.valid);
     EXPECT_EQ(Outline(help.top), "A B");
     EXPECT_TRUE(help.top.Find("A")->items.at(0).text.ends_with("line 4999"));
+
+    // Only the first kHelpMaxFileBytes are read: what follows them is not there.
+    test::WriteFile(dir / "big.txt", "A\n.\n" + std::string(kHelpMaxFileBytes, '\n') + "B\n.\n.\n");
+    const HelpParseResult big = ReadHelpFile(dir / "big.txt");
+    EXPECT_FALSE(big.valid);
+    EXPECT_EQ(Outline(big.top), "A");
 }
 
 // Placing.
