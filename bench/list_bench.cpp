@@ -13,6 +13,12 @@
 // of the whole list, whose 500 count-downs run, with its frame ("per_tick",
 // "presented_px" per tick).
 //
+// A keyed line list (the hub's information panes) holding 2,000 sorted keys,
+// each line a styled name and text: SetLine with a new key that falls in the
+// middle of the list ("insert"; the line is removed again, untimed), and
+// SetLine with a key it has, which rebuilds that line in place ("replace").
+// "per_line" is the time of one SetLine, building the line included.
+//
 // Reference in the same run: memcpy of one 800 x 600 RGB565 frame.
 
 #include "device/Display.h"
@@ -23,10 +29,13 @@
 #include "gadgets/ListBox.h"
 #include "gadgets/ScrollBar.h"
 #include "hub/views/Games.h"
+#include "hub/views/KeyList.h"
+#include "hub/views/TabDataLine.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -213,6 +222,59 @@ void BM_GamesTick(benchmark::State& state) {
     app.FrameStep();
 }
 BENCHMARK(BM_GamesTick);
+
+constexpr int kKeys = 2000;
+
+// The information pane's place, with 2,000 lines keyed "k0000", "k0002", ...
+// (every second number, so that the odd ones fall between them).
+KeyList* MakeKeyList(BenchApp& app, const SharedTabStyle& style) {
+    auto* list = new KeyList("Info");
+    list->MoveTo(255, 28);
+    list->SetSize(439, 129);
+    list->SetVisible(true);
+    app.Root()->AddChildBack(list);
+    for (int i = 0; i < kKeys; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "k%04d", 2 * i);
+        const std::string_view fields[] = {"Pilot", key};
+        list->SetLine(key, style, fields);
+    }
+    app.FrameStep();
+    return list;
+}
+
+void BM_KeyListSetLine(benchmark::State& state) {
+    BenchApp& app = App();
+    const bool insert = state.range(0) != 0;
+    const SharedTabStyle style =
+        std::make_shared<const TabDataStyle>(TabDataStyle::Parse({"35lPY2", "lTW2"}));
+    KeyList* list = MakeKeyList(app, style);
+    int n = 0;
+    for (auto _ : state) {
+        char key[16];
+        // Keys around the middle of the list, a different one each time.
+        std::snprintf(key, sizeof key, "k%04d", insert ? kKeys + 1 + 2 * (n % 50) : kKeys + 2 * (n % 50));
+        const std::string text = "line " + std::to_string(n++);
+        const std::string_view fields[] = {"Pilot", text};
+        list->SetLine(key, style, fields);
+        state.PauseTiming();
+        if (insert) {
+            list->RemoveLine(key);
+        }
+        Gadget::DeleteDeadGadgets(); // the replaced line's old items, the removed line
+        state.ResumeTiming();
+    }
+    const double lines = static_cast<double>(state.iterations());
+    state.counters["per_line"] =
+        benchmark::Counter(lines, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (list->LineCount() != kKeys) {
+        state.SkipWithError("the list does not hold its keys");
+    }
+    list->Destroy();
+    Gadget::DeleteDeadGadgets();
+    app.FrameStep();
+}
+BENCHMARK(BM_KeyListSetLine)->ArgName("insert")->Arg(1)->Arg(0);
 
 // Reference: copying one whole RGB565 frame.
 void BM_MemcpyFrame(benchmark::State& state) {

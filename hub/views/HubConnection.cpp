@@ -2,13 +2,17 @@
 
 #include "hub/core/HubApplication.h"
 #include "hub/download/DownloadClient.h"
+#include "hub/views/CanvasInfo.h"
 #include "hub/views/ChatOut.h"
 #include "hub/views/ClanManage.h"
 #include "hub/views/DownloadPopup.h"
+#include "hub/views/DualInfo.h"
 #include "hub/views/Games.h"
 #include "hub/views/HubRoot.h"
+#include "hub/views/KeyList.h"
 #include "hub/views/Planet.h"
 #include "hub/views/PowerMap.h"
+#include "hub/views/TabInfo.h"
 
 namespace vt2 {
 
@@ -293,21 +297,123 @@ void HubConnection::Lcs(std::string_view text) {
     }
 }
 
-void HubConnection::InfoClear(int /*level*/) {
+namespace {
+
+// The information panes by their names on the main screen (null before it).
+template <typename T>
+T* InformationPane(const char* name) {
+    VT2HRoot* root = CurrentHubRoot();
+    Gadget* pane = root != nullptr ? root->FindPane(name) : nullptr;
+    return pane != nullptr && pane->IsA(T::kTypeName) ? static_cast<T*>(pane) : nullptr;
+}
+
+CanvasInfo* Canvas(CanvasPane pane) {
+    switch (pane) {
+    case CanvasPane::CanvasInfo:
+        return InformationPane<CanvasInfo>("CanvasInfo");
+    case CanvasPane::GameInfo:
+        return InformationPane<CanvasInfo>("GameInfo");
+    case CanvasPane::PopupInfo:
+        return InformationPane<CanvasInfo>("PopupInfo");
+    }
+    return nullptr;
+}
+
+// "DC" and "SC" name how many of the two lists show: one takes the whole
+// panel, two share it.
+int SplitFor(int count) {
+    return count == 1 ? 100 : 50;
+}
+
+} // namespace
+
+void HubConnection::InfoClear(int level) {
     if (VT2HRoot* root = CurrentHubRoot()) {
         root->ShowInformationPane("Info");
     }
-}
-
-void HubConnection::DualClear(int /*count*/, int /*level1*/, int /*level2*/) {
-    if (VT2HRoot* root = CurrentHubRoot()) {
-        root->ShowInformationPane("DualInfo");
+    if (auto* info = InformationPane<KeyList>("Info")) {
+        info->Clear();
+        info->SetLineWidth(level);
     }
 }
 
-void HubConnection::TabClear(int /*count*/, int /*level1*/, int /*level2*/) {
+void HubConnection::InfoAdd(std::string_view key, std::string_view style, Fields fields) {
+    if (auto* info = InformationPane<KeyList>("Info")) {
+        info->SetLine(key, style, fields);
+    }
+}
+
+void HubConnection::InfoDelete(std::string_view key) {
+    if (auto* info = InformationPane<KeyList>("Info")) {
+        info->RemoveLine(key);
+    }
+}
+
+void HubConnection::DualClear(int count, int level1, int level2) {
+    if (VT2HRoot* root = CurrentHubRoot()) {
+        root->ShowInformationPane("DualInfo");
+    }
+    if (auto* dual = InformationPane<DualInfo>("DualInfo")) {
+        dual->ClearAll();
+        dual->SetSplit(SplitFor(count));
+        dual->SetLineWidth(0, level1);
+        dual->SetLineWidth(1, level2);
+    }
+}
+
+void HubConnection::DualColumn(int column, int level) {
+    if (auto* dual = InformationPane<DualInfo>("DualInfo")) {
+        dual->Clear(column);
+        dual->SetLineWidth(column, level);
+    }
+}
+
+void HubConnection::DualAdd(int column, std::string_view key, std::string_view style, Fields fields) {
+    if (auto* dual = InformationPane<DualInfo>("DualInfo")) {
+        dual->SetLine(column, key, style, fields);
+    }
+}
+
+void HubConnection::DualDelete(int column, std::string_view key) {
+    if (auto* dual = InformationPane<DualInfo>("DualInfo")) {
+        dual->RemoveLine(column, key);
+    }
+}
+
+void HubConnection::TabClear(int count, int level1, int level2) {
     if (VT2HRoot* root = CurrentHubRoot()) {
         root->ShowInformationPane("TabInfo");
+    }
+    if (auto* tabs = InformationPane<TabInfo>("TabInfo")) {
+        tabs->ClearAll();
+        tabs->SetSplit(SplitFor(count));
+        tabs->SetLineWidth(0, level1);
+        tabs->SetLineWidth(1, level2);
+    }
+}
+
+void HubConnection::TabColumn(int column, int level) {
+    if (auto* tabs = InformationPane<TabInfo>("TabInfo")) {
+        tabs->Clear(column);
+        tabs->SetLineWidth(column, level);
+    }
+}
+
+void HubConnection::TabAdd(int column, std::string_view key, std::string_view style, Fields fields) {
+    if (auto* tabs = InformationPane<TabInfo>("TabInfo")) {
+        tabs->SetLine(column, key, style, fields);
+    }
+}
+
+void HubConnection::TabDelete(int column, std::string_view key) {
+    if (auto* tabs = InformationPane<TabInfo>("TabInfo")) {
+        tabs->RemoveLine(column, key);
+    }
+}
+
+void HubConnection::TabChoice(std::string_view /*name*/, int selected, Fields choices) {
+    if (auto* tabs = InformationPane<TabInfo>("TabInfo")) {
+        tabs->SetTabs(choices, selected);
     }
 }
 
@@ -324,10 +430,81 @@ void HubConnection::CanvasClear(CanvasPane pane) {
         root->ShowGameInfo();
         break;
     case CanvasPane::PopupInfo:
-        if (Gadget* popup = root->FindPane("PopupInfo")) {
+        if (CanvasInfo* popup = Canvas(pane)) {
+            popup->CanvasClear();
             popup->SetVisible(true);
         }
         break;
+    }
+}
+
+void HubConnection::CanvasAddP(CanvasPane pane, std::string_view name, int x, int y, int w, int h,
+                               int level) {
+    if (CanvasInfo* canvas = Canvas(pane)) {
+        canvas->CanvasAddP(name, x, y, w, h, level);
+    }
+}
+
+void HubConnection::CanvasRemoveP(CanvasPane pane, std::string_view name) {
+    if (CanvasInfo* canvas = Canvas(pane)) {
+        canvas->CanvasRemoveP(name);
+    }
+}
+
+void HubConnection::CanvasPC(CanvasPane pane, std::string_view name) {
+    if (CanvasInfo* canvas = Canvas(pane)) {
+        canvas->CanvasPC(name);
+    }
+}
+
+void HubConnection::CanvasPE(CanvasPane pane, std::string_view name) {
+    if (CanvasInfo* canvas = Canvas(pane)) {
+        canvas->CanvasPE(name);
+    }
+}
+
+void HubConnection::CanvasAdd(CanvasPane pane, Fields fields) {
+    // List name, key, style, then the line's fields (the routing makes sure
+    // of the first three).
+    CanvasInfo* canvas = Canvas(pane);
+    if (canvas != nullptr && fields.size() >= 3) {
+        canvas->CanvasAdd(fields[0], fields[1], fields[2], fields.subspan(3));
+    }
+}
+
+void HubConnection::CanvasRemove(CanvasPane pane, std::string_view name, std::string_view key) {
+    if (CanvasInfo* canvas = Canvas(pane)) {
+        canvas->CanvasRemove(name, key);
+    }
+}
+
+void HubConnection::CanvasAddT(CanvasPane pane, std::string_view name, int x, int y, int w, int h) {
+    if (CanvasInfo* canvas = Canvas(pane)) {
+        canvas->CanvasAddT(name, x, y, w, h);
+    }
+}
+
+void HubConnection::CanvasRemoveT(CanvasPane pane, std::string_view name) {
+    if (CanvasInfo* canvas = Canvas(pane)) {
+        canvas->CanvasRemoveT(name);
+    }
+}
+
+void HubConnection::CanvasChoice(CanvasPane pane, std::string_view name, int selected, Fields choices) {
+    if (CanvasInfo* canvas = Canvas(pane)) {
+        canvas->CanvasChoice(name, selected, choices);
+    }
+}
+
+void HubConnection::CanvasAddL(CanvasPane pane, int x, int y, int w, int h) {
+    if (CanvasInfo* canvas = Canvas(pane)) {
+        canvas->CanvasAddL(x, y, w, h);
+    }
+}
+
+void HubConnection::CanvasRemoveL(CanvasPane pane, int x, int y, int w, int h) {
+    if (CanvasInfo* canvas = Canvas(pane)) {
+        canvas->CanvasRemoveL(x, y, w, h);
     }
 }
 

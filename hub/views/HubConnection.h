@@ -59,6 +59,27 @@ public:
     void DualClear(int count, int level1, int level2) override;
     void TabClear(int count, int level1, int level2) override;
     void CanvasClear(CanvasPane pane) override;
+    // What fills the information panes and the canvases.
+    void InfoAdd(std::string_view key, std::string_view style, Fields fields) override;
+    void InfoDelete(std::string_view key) override;
+    void DualColumn(int column, int level) override;
+    void DualAdd(int column, std::string_view key, std::string_view style, Fields fields) override;
+    void DualDelete(int column, std::string_view key) override;
+    void TabColumn(int column, int level) override;
+    void TabAdd(int column, std::string_view key, std::string_view style, Fields fields) override;
+    void TabDelete(int column, std::string_view key) override;
+    void TabChoice(std::string_view name, int selected, Fields choices) override;
+    void CanvasAddP(CanvasPane pane, std::string_view name, int x, int y, int w, int h, int level) override;
+    void CanvasRemoveP(CanvasPane pane, std::string_view name) override;
+    void CanvasPC(CanvasPane pane, std::string_view name) override;
+    void CanvasPE(CanvasPane pane, std::string_view name) override;
+    void CanvasAdd(CanvasPane pane, Fields fields) override;
+    void CanvasRemove(CanvasPane pane, std::string_view name, std::string_view key) override;
+    void CanvasAddT(CanvasPane pane, std::string_view name, int x, int y, int w, int h) override;
+    void CanvasRemoveT(CanvasPane pane, std::string_view name) override;
+    void CanvasChoice(CanvasPane pane, std::string_view name, int selected, Fields choices) override;
+    void CanvasAddL(CanvasPane pane, int x, int y, int w, int h) override;
+    void CanvasRemoveL(CanvasPane pane, int x, int y, int w, int h) override;
     void PopupPlace(int x, int y, int width, int height) override;
     void PopupHide() override;
 

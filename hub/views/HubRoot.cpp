@@ -11,15 +11,19 @@
 #include "hub/options/OptionsScreen.h"
 #include "hub/protocol/GameProto.h"
 #include "hub/views/CallSignDialog.h"
+#include "hub/views/CanvasInfo.h"
 #include "hub/views/ChatOut.h"
 #include "hub/views/ClanManage.h"
+#include "hub/views/DualInfo.h"
 #include "hub/views/ExitDialog.h"
 #include "hub/views/Games.h"
+#include "hub/views/KeyList.h"
 #include "hub/views/MsgDialog.h"
 #include "hub/views/Planet.h"
 #include "hub/views/PowerMap.h"
 #include "hub/views/SignInDialog.h"
 #include "hub/views/TabDataLine.h"
+#include "hub/views/TabInfo.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -29,17 +33,6 @@
 namespace vt2 {
 
 namespace {
-
-// A pane of the main screen whose own view is not built yet: black and
-// empty, as an empty pane looks.
-class PanePlaceholder : public Gadget {
-public:
-    explicit PanePlaceholder(const char* name) : Gadget(name) {}
-    void Draw(const Rect& clip) override {
-        SetColor(0, 0, 0);
-        FillRect(clip.left, clip.top, clip.right, clip.bottom);
-    }
-};
 
 // The side buttons: name (also the label), place and pictures.
 struct SideButtonSpec {
@@ -202,21 +195,21 @@ void VT2HRoot::CreateChatOutput() {
 }
 
 void VT2HRoot::CreateInformationPanes() {
-    for (const char* name : {"Info", "DualInfo", "TabInfo"}) {
-        Stack(new PanePlaceholder(name), kInformationArea.left, kInformationArea.top,
-              kInformationArea.Width(), kInformationArea.Height(), false);
-    }
+    const Rect& r = kInformationArea;
+    Stack(new KeyList("Info"), r.left, r.top, r.Width(), r.Height(), false);
+    Stack(new DualInfo(), r.left, r.top, r.Width(), r.Height(), false);
+    Stack(new TabInfo(), r.left, r.top, r.Width(), r.Height(), false);
 }
 
 void VT2HRoot::CreateCanvases() {
-    Stack(new PanePlaceholder("CanvasInfo"), kInformationArea.left, kInformationArea.top,
-          kInformationArea.Width(), kInformationArea.Height(), false);
-    Stack(new PanePlaceholder("PopupInfo"), 0, 0, 100, 100, false);
+    const Rect& r = kInformationArea;
+    Stack(new CanvasInfo("CanvasInfo"), r.left, r.top, r.Width(), r.Height(), false);
+    Stack(new CanvasInfo("PopupInfo"), 0, 0, 100, 100, false);
 }
 
 void VT2HRoot::CreateGameInfoAndPowerMap() {
     const Rect& r = kPowerMapArea;
-    Stack(new PanePlaceholder("GameInfo"), r.left, r.top, r.Width(), r.Height(), false);
+    Stack(new CanvasInfo("GameInfo"), r.left, r.top, r.Width(), r.Height(), false);
     Stack(new PowerMap(), r.left, r.top, r.Width(), r.Height(), false);
 }
 
@@ -560,6 +553,9 @@ void VT2HRoot::ShowCanvasInfo(bool wholeScreen) {
             gadget->SetVisible(false);
         }
     }
+    if (canvas->IsA(CanvasInfo::kTypeName)) {
+        static_cast<CanvasInfo*>(canvas)->CanvasClear();
+    }
     AddChildFront(canvas);
     if (Gadget* download = FindPane(kDownloadName)) {
         AddChildFront(download);
@@ -579,6 +575,9 @@ void VT2HRoot::ShowCanvasInfo(bool wholeScreen) {
 
 void VT2HRoot::ShowGameInfo() {
     if (Gadget* gameInfo = FindPane("GameInfo")) {
+        if (gameInfo->IsA(CanvasInfo::kTypeName)) {
+            static_cast<CanvasInfo*>(gameInfo)->CanvasClear();
+        }
         gameInfo->SetVisible(true);
     }
     if (auto* map = static_cast<PowerMap*>(FindGadget("powerMap", PowerMap::kTypeName))) {
@@ -602,10 +601,20 @@ void VT2HRoot::PopupPlace(int x, int y, int width, int height) {
     if (popup == nullptr) {
         return;
     }
+    if (popup->IsA(CanvasInfo::kTypeName)) {
+        static_cast<CanvasInfo*>(popup)->CanvasClear();
+    }
+    // Per cent of the screen, kept on it: a place beyond an edge moves onto
+    // it and a size is cut at it.
+    const auto percent = [](int dimension, int value, int low, int high) {
+        return static_cast<int>(std::clamp<int64_t>(int64_t{dimension} * value / 100, low, high));
+    };
     const int w = Width();
     const int h = Height();
-    popup->MoveTo(w * x / 100, h * y / 100);
-    popup->SetSize(w * width / 100, h * height / 100);
+    const int left = percent(w, x, 0, w);
+    const int top = percent(h, y, 0, h);
+    popup->MoveTo(left, top);
+    popup->SetSize(percent(w, width, 0, w - left), percent(h, height, 0, h - top));
     popup->SetVisible(true);
     AddChildFront(popup);
     // The options screen stays above the pop-up.
@@ -616,6 +625,9 @@ void VT2HRoot::PopupPlace(int x, int y, int width, int height) {
 
 void VT2HRoot::PopupHide() {
     if (Gadget* popup = FindPane("PopupInfo")) {
+        if (popup->IsA(CanvasInfo::kTypeName)) {
+            static_cast<CanvasInfo*>(popup)->CanvasClear();
+        }
         popup->SetVisible(false);
     }
 }

@@ -342,8 +342,12 @@ TEST_F(ListTest, ShownRowsAlwaysMatchTheViewWhateverTheOrderOfChanges) {
     int made = 0;
     for (int step = 0; step < 600; ++step) {
         const int what = next(10);
-        if (what < 5 || list->RowCount() == 0) {
+        if (what < 3 || list->RowCount() == 0) {
             list->AddRow(new Row(("r" + std::to_string(made++)).c_str(), 20 + next(80), 5 + next(30)));
+        } else if (what < 5) {
+            Gadget* before = list->RowAt(next(list->RowCount()));
+            list->InsertRowBefore(
+                new Row(("r" + std::to_string(made++)).c_str(), 20 + next(80), 5 + next(30)), before);
         } else if (what < 8) {
             list->RemoveRow(next(list->RowCount()), true);
         } else {
