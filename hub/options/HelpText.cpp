@@ -1,5 +1,6 @@
 #include "hub/options/HelpText.h"
 
+#include "framework/Resource.h"
 #include "hub/options/GameConfig.h"
 
 #include <algorithm>
@@ -281,21 +282,19 @@ HelpLayout PlaceHelpItems(const std::vector<HelpItem>& items, int frameWidth,
     return layout;
 }
 
-HelpParseResult ReadHelpFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+HelpParseResult ReadHelpFile(const std::string& name) {
+    uint32_t size = 0;
+    std::FILE* file = OpenResource(name, &size);
     if (file == nullptr) {
         HelpParseResult none;
         none.top.hasTabs = true;
         none.valid = false;
         return none;
     }
-    std::string text;
-    char buffer[16384];
-    size_t got = 0;
-    while (text.size() < kHelpMaxFileBytes && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, std::min(got, kHelpMaxFileBytes - text.size()));
-    }
-    std::fclose(file);
+    // An archive member is read to its own end only; a loose file to its end.
+    std::string text(std::min<size_t>(size, kHelpMaxFileBytes), '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    CloseResource(file);
     return ParseHelpText(text);
 }
 

@@ -103,9 +103,12 @@ int HelpFontForSize(std::string_view sizeWord);
 Rect ParseHelpRect(std::string_view text);
 
 HelpParseResult ParseHelpText(std::string_view text);
-// Reads and parses a file. A file that cannot be read gives no topics (and is
-// not valid); only its first kHelpMaxFileBytes are read.
-HelpParseResult ReadHelpFile(const std::string& path);
+// Reads and parses a help file, found like every data file of the hub: a
+// bare name in the game directory, then the shipped data, then the archives
+// (framework/Resource.h); a name with a separator is a path. A file that
+// cannot be read gives no topics (and is not valid); only its first
+// kHelpMaxFileBytes are read.
+HelpParseResult ReadHelpFile(const std::string& name);
 
 // Placing a page's items, in file order, in a frame of a width:
 //  - a text is r - l wide, or from l to the frame's right edge when that is

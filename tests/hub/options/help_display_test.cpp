@@ -305,6 +305,27 @@ TEST_F(HelpDisplayTest, WithoutAHelpFileThereAreNoHelpTabs) {
     }
 }
 
+TEST_F(HelpDisplayTest, TheHelpFileIsFoundLikeEveryDataFileTheGameDirectoryFirst) {
+    // The game directory and the shipped data, registered in that order.
+    test::TempDir game, shipped;
+    test::WriteFile(shipped / "help.txt", std::string("Shipped\n.\n.\n"));
+    test::WriteFile(game / "game.cfg", std::string("Difficulty 3\n")); // a directory lists something
+    const int gameSlot = AddDirectory(game.Path().string());
+    ASSERT_GE(gameSlot, 0);
+    ASSERT_GE(AddDirectory(shipped.Path().string()), 0);
+    OptionsScreen* screen = OpenFile("help.txt");
+    EXPECT_EQ(screen->Tabs()->Tabs()->TabText(5), "Shipped");
+    screen->Destroy();
+    app.Pass();
+
+    // A file of the same name in the game directory (a download, say) wins.
+    test::WriteFile(game / "help.txt", std::string("Downloaded\n.\n.\n"));
+    ASSERT_TRUE(RescanDirectory(gameSlot));
+    screen = OpenFile("help.txt");
+    EXPECT_THAT(TabNames(screen->Tabs()),
+                ElementsAre("Video", "Game", "Joystick", "Keyboard/Mouse", "Sound", "Downloaded"));
+}
+
 // Opens every sub-topic of a display in turn and checks each page of items:
 // it has text, every picture it names is there, nothing sticks out right.
 void CheckEveryPage(HelpDisplay* help, const std::string& path, int& pages) {
