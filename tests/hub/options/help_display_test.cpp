@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ protected:
         app.Initialise();
         host = test::Place<Host>(app.Root(), 0, 0, 800, 600);
         test::WriteFile(m_dir / "game.cfg", std::string("Difficulty 3\n"));
+        // The Video page the screen opens on reads the card database from the working directory.
+        std::filesystem::copy_file(std::string(VT2_DATA_DIR) + "/vidcards.dat", m_dir / "vidcards.dat");
     }
 
     // A shown screen with a help file of that text.
@@ -107,6 +110,7 @@ protected:
     }
 
     test::TempDir m_dir;
+    test::ScopedCwd m_cwd{m_dir.Path()};
     std::string m_help = m_dir / "help.txt";
     test::ManualClock clock;
     test::TestApp app{800, 600};
