@@ -13,6 +13,7 @@
 #include "hub/options/SoundPage.h"
 #include "hub/options/VideoPage.h"
 #include "platform/Text.h"
+#include "platform/Trace.h"
 
 #include <sys/stat.h>
 
@@ -77,6 +78,7 @@ OptionsScreen::OptionsScreen(const char* name, const char* backgroundImage, cons
     for (const char* tab : kOptionTabs) {
         m_tabs->AddTab(tab);
     }
+    AddHelpTabs();
     m_tabs->SelectTab(0);
     m_tabs->SetVisible(true);
     AddChildBack(m_tabs);
@@ -140,7 +142,10 @@ bool OptionsScreen::HandleMemo(GadgetMemo& memo) {
         return false;
     }
     if (memo.IsA(TabSelectMemo::kTypeName) && source->Parent() == m_tabs) {
-        OpenTab(static_cast<TabSelectMemo&>(memo).Text());
+        const auto& select = static_cast<TabSelectMemo&>(memo);
+        if (!OpenHelpTab(select.Index() - kOptionTabCount)) {
+            OpenTab(select.Text());
+        }
         return true;
     }
     if (memo.IsA(ClickMemo::kTypeName) && source == m_back) {
@@ -166,6 +171,7 @@ void OptionsScreen::ClosePage() {
         m_page->Destroy();
         m_page = nullptr;
     }
+    CloseHelp();
 }
 
 OptionPage* OptionsScreen::BuildPage(OptionPageKind kind) {
@@ -196,9 +202,52 @@ OptionPage* OptionsScreen::BuildPage(OptionPageKind kind) {
     return page;
 }
 
-bool OptionsScreen::ShowHelpTopic(std::string_view /*name*/) {
-    // The help topics are not read yet: no tab names one.
-    return false;
+// Help
+
+void OptionsScreen::AddHelpTabs() {
+    HelpParseResult help = ReadHelpFile(m_helpFile);
+    if (!help.valid && help.errorLine > 0) {
+        Trace("%s: reading stopped at line %d\n", m_helpFile.c_str(), help.errorLine);
+    }
+    m_helpTopics = std::make_shared<const HelpTopic>(std::move(help.top));
+    for (const std::string& name : m_helpTopics->order) {
+        m_tabs->AddTab(name);
+    }
+}
+
+bool OptionsScreen::OpenHelpTab(int index) {
+    const HelpTopic* topic = index >= 0 ? m_helpTopics->At(static_cast<size_t>(index)) : nullptr;
+    if (topic == nullptr) {
+        return false;
+    }
+    ClosePage();
+    m_tabs->SelectTab(kOptionTabCount + index);
+    ShowHelp(*topic);
+    return true;
+}
+
+bool OptionsScreen::ShowHelpTopic(std::string_view name) {
+    const HelpTopic* topic = m_helpTopics->Find(name);
+    if (topic == nullptr) {
+        return false;
+    }
+    ShowHelp(*topic);
+    return true;
+}
+
+void OptionsScreen::ShowHelp(const HelpTopic& topic) {
+    CloseHelp();
+    m_helpDisplay = new HelpDisplay("help", m_helpTopics, topic, kPageArea.Width(), kPageArea.Height());
+    m_helpDisplay->MoveTo(kPageArea.left, kPageArea.top);
+    m_helpDisplay->SetVisible(true);
+    AddChildBack(m_helpDisplay);
+}
+
+void OptionsScreen::CloseHelp() {
+    if (m_helpDisplay != nullptr) {
+        m_helpDisplay->Destroy();
+        m_helpDisplay = nullptr;
+    }
 }
 
 } // namespace vt2

@@ -18,7 +18,9 @@
 #include "framework/Memo.h"
 #include "gadgets/StaticBitmap.h"
 #include "hub/options/GameConfig.h"
+#include "hub/options/HelpDisplay.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -55,6 +57,7 @@ public:
     static constexpr int kWidth = 800;
     static constexpr int kHeight = 600;
     static constexpr const char* kOptionTabs[] = {"Video", "Game", "Joystick", "Keyboard/Mouse", "Sound"};
+    static constexpr int kOptionTabCount = static_cast<int>(std::size(kOptionTabs));
     static constexpr int kTabBarHeight = 22;
     // Where a page sits: under the tab bar, on the dark area of the picture.
     static constexpr Rect kPageArea{20, 45 + kTabBarHeight, 776, 534};
@@ -98,6 +101,15 @@ public:
     void OpenTab(std::string_view name);
     OptionPage* CurrentPage() const { return m_page; }
 
+    // The help topics of the help file, one tab each after the option tabs.
+    // A help tab is matched to its topic by its place, so a topic that shares
+    // its name with an option tab still shows. False when there is no topic
+    // at index (nothing changes then).
+    bool OpenHelpTab(int index);
+    bool HasHelp() const { return !m_helpTopics->order.empty(); }
+    const HelpTopic& HelpTopics() const { return *m_helpTopics; }
+    HelpDisplay* CurrentHelp() const { return m_helpDisplay; }
+
     GameSettings& Settings() { return m_settings; }
     const GameSettings& Settings() const { return m_settings; }
     int SaveFailures() const { return m_saveFailures; }
@@ -116,6 +128,10 @@ private:
     OptionPage* BuildPage(OptionPageKind kind);
     // Shows a help topic; false when there is no topic of that name.
     bool ShowHelpTopic(std::string_view name);
+    // Reads the help file and adds a tab per topic.
+    void AddHelpTabs();
+    void ShowHelp(const HelpTopic& topic);
+    void CloseHelp();
     void Back();
     void ClosePage();
 
@@ -130,6 +146,8 @@ private:
     TabBar* m_tabs = nullptr;
     Button* m_back = nullptr;
     OptionPage* m_page = nullptr;
+    std::shared_ptr<const HelpTopic> m_helpTopics;
+    HelpDisplay* m_helpDisplay = nullptr;
 };
 
 } // namespace vt2

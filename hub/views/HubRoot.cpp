@@ -250,11 +250,14 @@ bool VT2HRoot::OptionsHighResolution() const {
     return m_optionsScreen != nullptr && m_optionsScreen->Settings().hiresTextures;
 }
 
-void VT2HRoot::OpenOptionsScreen(bool /*help*/) {
-    // The help page of the Help button comes with the help display.
+void VT2HRoot::OpenOptionsScreen(bool help) {
     if (OptionsScreen* options = FindOptionsScreen()) {
         AddChildFront(options);
         options->SetVisible(true);
+        // Help opens on the first help tab; without a help file the options show as they are.
+        if (help) {
+            options->OpenHelpTab(0);
+        }
     }
 }
 

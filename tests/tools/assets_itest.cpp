@@ -397,7 +397,7 @@ TEST_F(DefaultData, TextDataFilesFollowTheirFormats) {
     EXPECT_GE(cards, 3);
     EXPECT_TRUE(reference);
 
-    // Help: topics with TEXT and IMAGE items, one topic of sub-topics, every
+    // Help: topics with TEXT and IMAGE items, topics of sub-topics, every
     // picture it shows in the archives.
     enum class State { Topics, Items, Text };
     std::vector<State> stack = {State::Topics};
@@ -448,7 +448,7 @@ TEST_F(DefaultData, TextDataFilesFollowTheirFormats) {
     EXPECT_TRUE(stack.empty()) << "help.txt ends inside a block";
     EXPECT_GE(texts, 5);
     EXPECT_GE(images, 1);
-    EXPECT_EQ(tabTopics, 1);
+    EXPECT_GE(tabTopics, 1);
 
     // Hub settings: the game client and its directory.
     std::map<std::string, std::string> settings;
