@@ -623,6 +623,13 @@ SharedTabStyle HubApplication::FindTabStyle(std::string_view name) const {
 
 bool HubApplication::LaunchGame(std::string_view host, std::string_view port, std::string_view key,
                                 int city) {
+    // One game client at a time: a second start (a repeated or late line)
+    // would find the process record taken and end the hub, leaving the
+    // running client behind. The running game goes on.
+    if (m_gameProcess.IsStarted()) {
+        Trace("LaunchGame: a game client is already running\n");
+        return false;
+    }
     if (city == -1) {
         city = m_selectedCity;
         if (city == -1) {

@@ -127,7 +127,7 @@ protected:
         std::string serverOutput;
         int serverCode = -1;
     };
-    Run Play(const std::string& script, bool waitForEnd = true) {
+    Run Play(const std::string& script, bool waitForEnd = true, const std::string& config = {}) {
         std::error_code ec;
         fs::remove(m_server.Path() / "ports", ec); // the last server's
         test::HubServer server(m_server, script,
@@ -137,12 +137,14 @@ protected:
             run.serverOutput = server.Output();
             return run;
         }
-        test::WriteFile((m_game / "vt2h.cfg").string(), "fileserver=127.0.0.1:" + server.FilePort() + "\n");
+        test::WriteFile((m_game / "vt2h.cfg").string(),
+                        "fileserver=127.0.0.1:" + server.FilePort() + "\n" + config);
         const std::string trace = (m_config / "trace.log").string();
         fs::remove(trace, ec);
         fs::remove(m_config / "end", ec);
         test::WriteFile((m_config / "input.txt").string(),
                         "await " + (m_config / "end").string() + "\nclick 399 319\nawait never\n");
+        test::ScopedEnv battle("VT2MP_SECONDS", "1");
         test::Child hub({test::BinDir() + "/vt2h", "/H=127.0.0.1", "/P=" + server.Port(), "/K=k"},
                         m_game.string(),
                         {{"VT2_VIDEO", "headless"},
@@ -557,6 +559,21 @@ TEST_F(HostileServerTest, OnlyHttpAndHttpsPagesAreOpened) {
         EXPECT_EQ(Opened(), expected);
     }
     ExpectNothingWrittenOutside();
+}
+
+// The server starts a game while one is running (a repeated line, or a
+// late one): the running game goes on, the hub stays, and it comes back to
+// the lobby when that game ends.
+TEST_F(HostileServerTest, AGameStartWhileAGameRunsIsIgnored) {
+    const Run run = Play(std::string(kSignIn) + "send U\tA\t1\nsend G\tL\t127.0.0.1\t21130\tfirst\t1\n"
+                                                "send G\tL\t127.0.0.1\t21130\tsecond\t2147483647\n"
+                                                "send G\tL\t--x\t-1\t-k\t-2147483648\n"
+                                                "expect DoA\nsend G\tR\nexpect C\tR\nclose\n",
+                         true, "game=" + test::BinDir() + "/vt2mp\npath=" + m_game.string() + "\n");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(run.serverCode, 0) << run.serverOutput;
+    EXPECT_EQ(test::CountOf(run.trace, "CmdLine : "), 1u) << run.trace;
+    EXPECT_NE(run.trace.find("Exit dialog: Server has disconnected"), std::string::npos);
 }
 
 } // namespace
