@@ -127,7 +127,11 @@ protected:
         std::string serverOutput;
         int serverCode = -1;
     };
-    Run Play(const std::string& script, bool waitForEnd = true, const std::string& config = {}) {
+    std::string HostileLines() const;
+    void ExpectToLiveThrough(const std::string& script, bool withKey);
+
+    Run Play(const std::string& script, bool waitForEnd = true, const std::string& config = {},
+             bool withKey = true) {
         std::error_code ec;
         fs::remove(m_server.Path() / "ports", ec); // the last server's
         test::HubServer server(m_server, script,
@@ -145,8 +149,11 @@ protected:
         test::WriteFile((m_config / "input.txt").string(),
                         "await " + (m_config / "end").string() + "\nclick 399 319\nawait never\n");
         test::ScopedEnv battle("VT2MP_SECONDS", "1");
-        test::Child hub({test::BinDir() + "/vt2h", "/H=127.0.0.1", "/P=" + server.Port(), "/K=k"},
-                        m_game.string(),
+        std::vector<std::string> args = {test::BinDir() + "/vt2h", "/H=127.0.0.1", "/P=" + server.Port()};
+        if (withKey) {
+            args.push_back("/K=k");
+        }
+        test::Child hub(args, m_game.string(),
                         {{"VT2_VIDEO", "headless"},
                          {"VT2_OPEN_PAUSE_MS", "0"},
                          {"VT2_REGISTRY", (m_config / "registry").string()},
@@ -208,8 +215,8 @@ protected:
 
 // Every file-naming message with every hostile name, then thousands of random
 // lines, then a ping the hub must answer.
-TEST_F(HostileServerTest, ThousandsOfHostileLinesLeaveTheHubAliveAndEverythingOutsideItsDirectory) {
-    std::string script = kSignIn;
+std::string HostileServerTest::HostileLines() const {
+    std::string script;
     int key = 0;
     for (const std::string& name : HostileNames()) {
         const std::string k = "h" + std::to_string(++key);
@@ -481,9 +488,12 @@ TEST_F(HostileServerTest, ThousandsOfHostileLinesLeaveTheHubAliveAndEverythingOu
         script += "send " + line + "\n";
     }
     script += "send zig\tstill-there\nexpect zag\tstill-there\nclose\n";
-    const size_t sent = test::CountOf(script, "\nsend ");
+    return script;
+}
 
-    const Run run = Play(script);
+void HostileServerTest::ExpectToLiveThrough(const std::string& script, bool withKey) {
+    const size_t sent = test::CountOf(script, "\nsend ");
+    const Run run = Play(script, true, {}, withKey);
     EXPECT_EQ(run.serverCode, 0) << "the hub did not answer the ping after the lines: " << run.serverOutput
                                  << "\n"
                                  << run.trace.substr(run.trace.size() > 4000 ? run.trace.size() - 4000 : 0);
@@ -495,6 +505,27 @@ TEST_F(HostileServerTest, ThousandsOfHostileLinesLeaveTheHubAliveAndEverythingOu
     }
     ExpectNothingWrittenOutside();
     EXPECT_TRUE(Opened().empty());
+}
+
+TEST_F(HostileServerTest, ThousandsOfHostileLinesLeaveTheHubAliveAndEverythingOutsideItsDirectory) {
+    ExpectToLiveThrough(std::string(kSignIn) + HostileLines(), true);
+}
+
+// The same before the lobby exists: while the sign-in dialog waits for the
+// player, and while the call-sign dialog does.
+TEST_F(HostileServerTest, HostileLinesBeforeTheLobbyLeaveTheHubAliveToo) {
+    {
+        SCOPED_TRACE("the sign-in dialog");
+        ExpectToLiveThrough("timeout 30000\nexpect V\t47\nexpect Vb\tnone\nsend V\t1\n" + HostileLines(),
+                            false);
+    }
+    {
+        SCOPED_TRACE("the call-sign dialog");
+        ExpectToLiveThrough("timeout 30000\nexpect V\t47\nexpect Vb\tnone\nsend V\t1\nexpect A\tk\n"
+                            "send L\tD\nsend R\tN\tPick a call-sign\n" +
+                                HostileLines(),
+                            true);
+    }
 }
 
 // An archive to mount that is not a plain name of the game directory ends the
