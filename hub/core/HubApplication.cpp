@@ -359,6 +359,17 @@ void HubApplication::Tick(uint32_t elapsedMs) {
     if (!m_session) {
         return;
     }
+    // Lines a busy frame left for this one; the loop does not wait while
+    // some are left.
+    if (m_session->HasHeldLines()) {
+        m_session->HandleHeldLines();
+        if (!m_session) {
+            return;
+        }
+        if (m_session->HasHeldLines()) {
+            WakeIn(0);
+        }
+    }
     m_session->KeepAlive();
     WakeAt(m_session->NextKeepAlive());
     // The display is only away on purpose while a game client runs; quitting

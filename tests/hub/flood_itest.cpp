@@ -17,7 +17,19 @@
 namespace vt2 {
 namespace {
 
+// Under the sanitizers (a debug build, several times slower) the hub cannot
+// handle 5,000 lines a second on a small machine; it must still keep
+// painting, at a lower rate, while the lines wait for it. The flood is
+// shorter there, and the wait for its end longer.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSeconds = 3;
+constexpr long kMinFramesPerSecond = 10;
+constexpr int kPatienceMs = 300000;
+#else
 constexpr int kSeconds = 10;
+constexpr long kMinFramesPerSecond = 20;
+constexpr int kPatienceMs = 60000;
+#endif
 constexpr int kLinesPerBatch = 500;
 constexpr int kBatchesPerSecond = 10;
 constexpr int kLines = kSeconds * kBatchesPerSecond * kLinesPerBatch;
@@ -76,10 +88,10 @@ TEST(HubFloodTest, FiveThousandChatLinesASecondForTenSeconds) {
     const auto received = [&](const std::string& line) {
         return test::ReadText(trace).find("ServerSentLine: " + line + "\n") != std::string::npos;
     };
-    ASSERT_TRUE(test::WaitFor([&] { return received(ChatLine(kLines / 5)); }, 60000))
+    ASSERT_TRUE(test::WaitFor([&] { return received(ChatLine(kLines / 5)); }, kPatienceMs))
         << hub.Output() << hubd.Output();
     const long early = ResidentKiB(hub.Pid());
-    ASSERT_TRUE(test::WaitFor([&] { return received("C\tS\tflood over"); }, 120000)) << hub.Output();
+    ASSERT_TRUE(test::WaitFor([&] { return received("C\tS\tflood over"); }, kPatienceMs)) << hub.Output();
     const long late = ResidentKiB(hub.Pid());
     test::WriteFile(server / "over", std::string());
     ASSERT_TRUE(test::WaitFor([&] { return std::filesystem::exists(dir.Path() / "capture.txt"); }));
@@ -102,9 +114,9 @@ TEST(HubFloodTest, FiveThousandChatLinesASecondForTenSeconds) {
         const long ms = std::stol((*it)[2]);
         ++windows;
         std::printf("flood: %ld frames presented in %ld ms\n", frames, ms);
-        EXPECT_GE(frames * 1000, 20 * ms) << frames << " frames in " << ms << " ms";
+        EXPECT_GE(frames * 1000, kMinFramesPerSecond * ms) << frames << " frames in " << ms << " ms";
     }
-    EXPECT_GE(windows, kSeconds - 2) << "the frame count was traced through the flood";
+    EXPECT_GE(windows, kSeconds - 1) << "the frame count was traced through the flood";
 
     // Every line arrived, and every ping was answered.
     EXPECT_EQ(test::CountOf(text, "ServerSentLine: C\tA\t"), static_cast<size_t>(kLines));
