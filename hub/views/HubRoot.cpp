@@ -607,10 +607,16 @@ void VT2HRoot::PopupPlace(int x, int y, int width, int height) {
     if (popup == nullptr) {
         return;
     }
+    // Per-cents of the screen from the server, computed wide and kept far
+    // inside int range whatever the numbers.
+    const auto perCent = [](int length, int percent) {
+        const long long v = static_cast<long long>(length) * percent / 100;
+        return static_cast<int>(std::clamp(v, -(1LL << 24), 1LL << 24));
+    };
     const int w = Width();
     const int h = Height();
-    popup->MoveTo(w * x / 100, h * y / 100);
-    popup->SetSize(w * width / 100, h * height / 100);
+    popup->MoveTo(perCent(w, x), perCent(h, y));
+    popup->SetSize(perCent(w, width), perCent(h, height));
     popup->SetVisible(true);
     AddChildFront(popup);
     // The options screen stays above the pop-up.

@@ -142,8 +142,11 @@ TEST(HubFloodTest, FiveThousandChatLinesASecondForTenSeconds) {
     EXPECT_FALSE(has(0));
     std::printf("flood: resident memory %ld KiB after a fifth of the lines, %ld KiB at the end\n", early,
                 late);
-    // 40,000 more lines kept would take far more than this.
+#if !defined(__SANITIZE_ADDRESS__)
+    // 40,000 more lines kept would take far more than this. (AddressSanitizer
+    // keeps freed memory in quarantine, so its figures say nothing here.)
     EXPECT_LT(late - early, 16 * 1024) << early << " KiB, then " << late << " KiB";
+#endif
 }
 
 } // namespace
