@@ -657,6 +657,7 @@ void GameApplication::FrameStep() {
     m_display->Present(*m_offscreen, update);
     m_overlay.Clear();
     m_inFrame = false;
+    TraceFrameRate();
     // Whole-gadget invalidations made from here on belong to the next frame,
     // even when no tick comes between.
     ++g_frameSerial;
@@ -685,6 +686,30 @@ void GameApplication::PaintRect(const Rect& rect) {
             g->Draw(clip.Offset(-r.left, -r.top));
         }
         g = g->NextInReverseOrder();
+    }
+}
+
+// With tracing on, how many frames were presented in each second or so
+// ("Frames presented: N in MS ms"): how a busy program keeps painting can be
+// read from the trace, whatever the speed of the machine. A window ends with
+// the first frame a second or more after it began, so a stall shows as one
+// long window with few frames.
+void GameApplication::TraceFrameRate() {
+    if (!TraceEnabled()) {
+        return;
+    }
+    const uint32_t now = GetTickCount();
+    if (!m_frameWindowOpen) {
+        m_frameWindowOpen = true;
+        m_frameWindowStart = now;
+        m_framesInWindow = 0;
+        return;
+    }
+    ++m_framesInWindow;
+    if (now - m_frameWindowStart >= 1000) {
+        Trace("Frames presented: %u in %u ms\n", m_framesInWindow, now - m_frameWindowStart);
+        m_frameWindowStart = now;
+        m_framesInWindow = 0;
     }
 }
 

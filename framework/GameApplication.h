@@ -112,6 +112,8 @@ public:
     virtual void EnterDisplay();
     virtual void LeaveDisplay();
     virtual void UpdateFrameStats();
+    // Traces the frames presented per second or so (see the .cpp).
+    void TraceFrameRate();
     virtual void Tick(uint32_t elapsedMs);
     virtual void KeyDown(const KeyEvent& key);
     virtual void KeyRepeat(const KeyEvent& key);
@@ -291,6 +293,10 @@ private:
     double m_smoothedMs = 1.0;
     double m_displayedMs = 1.0;
     uint32_t m_lastRefresh = 0;
+    // Frames presented, counted for the trace over windows of a second.
+    bool m_frameWindowOpen = false;
+    uint32_t m_frameWindowStart = 0;
+    uint32_t m_framesInWindow = 0;
 
     ApplicationSound m_sound;
     std::unique_ptr<InputScript> m_script;

@@ -398,6 +398,17 @@ void HubApplication::Tick(uint32_t elapsedMs) {
     if (!m_session) {
         return;
     }
+    // Lines a busy frame left for this one; the loop does not wait while
+    // some are left.
+    if (m_session->HasHeldLines()) {
+        m_session->HandleHeldLines();
+        if (!m_session) {
+            return;
+        }
+        if (m_session->HasHeldLines()) {
+            WakeIn(0);
+        }
+    }
     m_session->KeepAlive();
     WakeAt(m_session->NextKeepAlive());
     // The display is only away on purpose while a game client runs; quitting
@@ -685,6 +696,13 @@ SharedTabStyle HubApplication::FindTabStyle(std::string_view name) const {
 
 bool HubApplication::LaunchGame(std::string_view host, std::string_view port, std::string_view key,
                                 int city) {
+    // One game client at a time: a second start (a repeated or late line)
+    // would find the process record taken and end the hub, leaving the
+    // running client behind. The running game goes on.
+    if (m_gameProcess.IsStarted()) {
+        Trace("LaunchGame: a game client is already running\n");
+        return false;
+    }
     if (city == -1) {
         city = m_selectedCity;
         if (city == -1) {

@@ -1365,7 +1365,7 @@ void HubSession::SendMessage(int name, std::span<const std::string_view> fields)
     SendRaw(buffer);
 }
 
-bool HubSession::ReceiveOnce(bool first, size_t* taken) {
+bool HubSession::ReceiveOnce(bool first, size_t* taken, uint32_t started) {
     const size_t room = kReceiveBufferSize - 1 - m_held;
     const ssize_t n = recv(Handle(), m_buffer.data() + m_held, room, first ? 0 : MSG_DONTWAIT);
     if (n == 0) {
@@ -1386,11 +1386,22 @@ bool HubSession::ReceiveOnce(bool first, size_t* taken) {
     m_held += static_cast<size_t>(n);
     *taken += static_cast<size_t>(n);
     m_buffer[m_held] = '\0';
+    return HandleHeld(started);
+}
 
+// Handles the complete lines in the buffer while the frame's time lasts (the
+// first always) and keeps the rest. False when the session ended or the time
+// ran out with lines left.
+bool HubSession::HandleHeld(uint32_t started) {
     size_t start = 0;
+    bool inTime = true;
     while (start < m_held) {
         const void* lf = std::memchr(m_buffer.data() + start, '\n', m_held - start);
         if (lf == nullptr) {
+            break;
+        }
+        if (start > 0 && GetTickCount() - started >= kHandlePerPollMs) {
+            inTime = false;
             break;
         }
         const size_t end = static_cast<size_t>(static_cast<const char*>(lf) - m_buffer.data());
@@ -1405,22 +1416,41 @@ bool HubSession::ReceiveOnce(bool first, size_t* taken) {
     }
     std::memmove(m_buffer.data(), m_buffer.data() + start, m_held - start);
     m_held -= start;
-    if (m_held >= kReceiveBufferSize - 1) {
+    m_buffer[m_held] = '\0';
+    if (inTime && m_held >= kReceiveBufferSize - 1) {
         Trace("%d %s: Line too long!\n", __LINE__, "GameProto");
         Disconnect();
         return false;
     }
-    return true;
+    return inTime;
+}
+
+bool HubSession::HasHeldLines() const {
+    return m_held > 0 && std::memchr(m_buffer.data(), '\n', m_held) != nullptr;
+}
+
+void HubSession::HandleHeldLines() {
+    // Not in the frame whose OnRead has just spent the time.
+    const uint32_t now = GetTickCount();
+    if (Handle() >= 0 && HasHeldLines() && now - m_readStarted >= kHandlePerPollMs) {
+        HandleHeld(now);
+    }
 }
 
 void HubSession::OnRead() {
     // Take what the socket holds, so a burst of lines is handled in one frame,
-    // but no more than kReadPerPoll: a server that never pauses must not keep
-    // the loop from painting and from the keep-alive. What is left waits in
-    // the socket, which stays readable, for the next frame.
+    // but no more than kReadPerPoll and for no longer than kHandlePerPollMs: a
+    // server that never pauses must not keep the loop from painting and from
+    // the keep-alive. What is left waits in the socket, which stays readable,
+    // or in the buffer (the lines left from the last frame go first).
+    const uint32_t started = GetTickCount();
+    m_readStarted = started;
+    if (HasHeldLines() && !HandleHeld(started)) {
+        return;
+    }
     bool first = true;
     size_t taken = 0;
-    while (Handle() >= 0 && taken < kReadPerPoll && ReceiveOnce(first, &taken)) {
+    while (Handle() >= 0 && taken < kReadPerPoll && ReceiveOnce(first, &taken, started)) {
         first = false;
     }
 }

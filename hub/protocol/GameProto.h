@@ -195,6 +195,11 @@ inline constexpr uint32_t kKeepAliveInterval = 60001;
 // The most one OnRead takes from the socket (a whole receive buffer more at
 // most); the rest is read in the frames after.
 inline constexpr size_t kReadPerPoll = 64 * 1024;
+// The longest one OnRead (or HandleHeldLines) spends handling lines: on a
+// machine too slow for what the server sends, the frames keep coming and the
+// lines wait, complete ones in the receive buffer (HasHeldLines), the rest in
+// the socket.
+inline constexpr uint32_t kHandlePerPollMs = 20;
 
 // Cuts a line at every TAB into at most maxFields fields. When the last allowed
 // field would begin, it is left empty and the rest of the line is dropped.
@@ -318,17 +323,24 @@ public:
 
     void OnRead() override;
     void OnClose() override;
+    // Complete lines left in the receive buffer when a frame's time for them
+    // ran out; the application hands them over in the next frame even when
+    // the socket has nothing new.
+    bool HasHeldLines() const;
+    void HandleHeldLines();
 
     // The datagram probe's results go to the server as "UScRes".
     void ReportProbeResult(const std::string& name, int received, long firstDelay, long lastDelay) override;
 
 private:
     void RequestGame(int name, int game, int team);
-    bool ReceiveOnce(bool first, size_t* taken);
+    bool ReceiveOnce(bool first, size_t* taken, uint32_t started);
+    bool HandleHeld(uint32_t started);
 
     SessionState m_state = SessionState::Created;
     std::array<char, kReceiveBufferSize> m_buffer{};
     size_t m_held = 0;
+    uint32_t m_readStarted = 0; // when the last OnRead began handling lines
     std::string m_endpoint;
     uint32_t m_lastKeepAlive = 0;
     std::string m_brand;

@@ -25,6 +25,7 @@
 #include "hub/views/TabDataLine.h"
 #include "hub/views/TabInfo.h"
 #include "platform/Text.h"
+#include "platform/Trace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -437,6 +438,8 @@ void VT2HRoot::SetMainPanesPointerEnabled(bool enabled) {
 }
 
 void VT2HRoot::ShowExitDialog(const std::string& message, int flag) {
+    // Tests and support read from the trace how a session ended.
+    Trace("Exit dialog: %s\n", message.c_str());
     if (Gadget* old = FindGadget(ExitDialog::kName, ExitDialog::kTypeName)) {
         GameApplication::Instance()->RemoveModal(old);
         old->Destroy();
@@ -499,6 +502,11 @@ void VT2HRoot::ShowSignUp(std::string_view text) {
         banner->MoveTo(kSignUpArea.left, kSignUpArea.top);
         banner->SetSize(kSignUpArea.Width(), kSignUpArea.Height());
         banner->SetVisible(true);
+        // The clan dialog's column buttons lie under the banner's strip: the
+        // dialog goes in front of it, or no press could reach them.
+        if (Gadget* clans = FindGadget(ClanManage::kName, ClanManage::kTypeName)) {
+            clans->InsertBefore(banner);
+        }
     } else {
         banner->SetLabel(std::string(text).c_str());
     }

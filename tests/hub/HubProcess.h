@@ -90,13 +90,17 @@ public:
         if (m_pid <= 0) {
             return -1;
         }
+        if (m_done) {
+            return m_code; // a second wait must not poll a reaped process until its time-out
+        }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
             const pid_t r = waitpid(m_pid, &status, WNOHANG);
             if (r == m_pid) {
                 m_done = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return m_code;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -112,6 +116,7 @@ public:
 private:
     pid_t m_pid = -1;
     bool m_done = false;
+    int m_code = -1;
     std::string m_output;
 };
 

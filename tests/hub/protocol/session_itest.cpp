@@ -75,10 +75,14 @@ protected:
         return received;
     }
 
-    // Runs the poll until the session has read what the server sent.
-    static void Pump() {
+    // Runs the poll until the session has read what the server sent, and
+    // handled what a frame's time left for later.
+    void Pump() {
         for (int i = 0; i < 100 && NetWaitForActivity(50) > 0; ++i) {
             NetPoll();
+        }
+        while (m_session.HasHeldLines()) {
+            m_session.HandleHeldLines();
         }
     }
 
@@ -208,6 +212,42 @@ TEST_F(SessionTest, LinesAcrossReadsAndTogether) {
     }
     ASSERT_EQ(m_session.calls.size(), 3000u);
     EXPECT_EQ(m_session.calls.back(), "AddChatText(notice 2999)");
+}
+
+// A frame spends at most kHandlePerPollMs on lines, so a flood on a slow
+// machine cannot stop the painting; the lines left go in the next frames, in
+// order, none lost. Every look at the clock here is a millisecond later.
+TEST_F(SessionTest, AFrameHandlesLinesForAtMostItsTimeAndTheRestFollowInOrder) {
+    Connect();
+    m_session.SetState(SessionState::Ready);
+    m_session.calls.clear();
+    uint32_t now = 1000;
+    SetTickSource([&now] { return ++now; });
+    std::string burst;
+    for (int i = 0; i < 400; ++i) {
+        burst += "C\tS\tnotice " + std::to_string(i) + "\n";
+    }
+    m_server.Send(burst);
+    ASSERT_GT(NetWaitForActivity(5000), 0);
+    NetPoll();
+    const size_t first = m_session.calls.size();
+    EXPECT_GE(first, 1u);
+    EXPECT_LE(first, static_cast<size_t>(kHandlePerPollMs)) << "one frame took them all";
+    EXPECT_TRUE(m_session.HasHeldLines());
+    for (int frame = 0; frame < 10000 && m_session.calls.size() < 400; ++frame) {
+        const size_t before = m_session.calls.size();
+        if (NetWaitForActivity(0) > 0) {
+            NetPoll();
+        }
+        m_session.HandleHeldLines();
+        EXPECT_LE(m_session.calls.size() - before, 2 * static_cast<size_t>(kHandlePerPollMs));
+    }
+    ASSERT_EQ(m_session.calls.size(), 400u);
+    for (size_t i = 0; i < m_session.calls.size(); ++i) {
+        ASSERT_EQ(m_session.calls[i], "AddChatText(notice " + std::to_string(i) + ")");
+    }
+    EXPECT_FALSE(m_session.HasHeldLines());
+    EXPECT_EQ(m_session.State(), SessionState::Ready);
 }
 
 TEST_F(SessionTest, OverLongLineDisconnects) {

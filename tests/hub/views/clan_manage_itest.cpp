@@ -164,6 +164,24 @@ TEST_F(ClanManageTest, MovesPickTheNextSelectionByTheirRules) {
                      Info("Ortolan"), Info("Vexa"), Info("Mirelle")}));
 }
 
+// The sign-up banner stands over the top of the chat, where the dialog has
+// its column buttons: the open dialog stays in front of it, whichever came
+// first, so a press on its buttons reaches them.
+TEST_F(ClanManageTest, TheColumnButtonsStayInFrontOfTheSignUpBanner) {
+    m_server.Send("Sw\tSign up for the campaign\n");
+    ASSERT_TRUE(PumpUntil([&] { return Root()->SignUpBanner() != nullptr; }));
+    Press("accept"); // Vexa
+    ExpectColumns({}, {"Ortolan", "Mirelle"}, {"Vexa"}, "Ortolan");
+    Press("decline"); // Ortolan
+    Press("okay");
+    EXPECT_EQ(Sent("KD"), (Lines{Info("Ortolan"), Info("Mirelle"), "KR\tOrtolan", "KA\tVexa", "KD"}))
+        << "no SwCl";
+    // Opened again while the banner stands.
+    Open({"Quill"});
+    Press("accept");
+    ExpectColumns({}, {}, {"Quill"}, "Quill");
+}
+
 TEST_F(ClanManageTest, ANewApplicantKeepsTheSelection) {
     Pick("Ortolan");
     m_server.Send("KC\tZed\n");

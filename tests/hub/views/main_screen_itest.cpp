@@ -28,7 +28,8 @@ protected:
     void SetUp() override {
         HubScreenFixture::SetUp();
         // The default line styles ("alert" among them), read at sign-in.
-        std::filesystem::create_symlink(std::string(VT2_DATA_DIR) + "/dfltproto.txt", m_dir / "dfltproto.txt");
+        std::filesystem::create_symlink(std::string(VT2_DATA_DIR) + "/dfltproto.txt",
+                                        m_dir / "dfltproto.txt");
         test::WriteFile(m_dir / "vt2h.cfg",
                         "game=" + test::BinDir() + "/vt2mp\npath=" + m_dir.Path().string() + "\n");
         const std::string endpoint = m_server.Endpoint();
@@ -438,6 +439,18 @@ TEST(ChatCommandTest, TheCommandEndsAtABlankOrEqualsAndTheArgumentFollowsTheirRu
         EXPECT_EQ(split.command, c.command) << c.line;
         EXPECT_EQ(split.argument, c.argument) << c.line;
     }
+}
+
+// The pop-up's place comes in per-cents of the screen; numbers at the ends
+// of their type are not wrapped: the lowest is at or beyond the left edge,
+// the highest at or beyond the bottom.
+TEST_F(MainScreenTest, PopupPlacesAtTheLimitsOfTheirNumbersStayInRange) {
+    Serve("PuSz\t-2147483648\t2147483647\t2147483647\t-2147483648\n");
+    const Rect place = Root()->FindPane("PopupInfo")->ScreenRect();
+    EXPECT_LE(place.left, 0);
+    EXPECT_GE(place.top, 600);
+    Serve("PuSz\t50\t50\t25\t10\n");
+    EXPECT_EQ(Root()->FindPane("PopupInfo")->ScreenRect(), (Rect{400, 300, 600, 360}));
 }
 
 } // namespace
