@@ -63,7 +63,7 @@ protected:
         for (const fs::path& dir : {m_game, m_sibling, m_config}) {
             fs::create_directory(dir);
         }
-        for (const char* name : {"vt2h.slb", "fonts.slb", "vtopt.slb"}) {
+        for (const char* name : {"vt2h.slb", "fonts.slb", "vtopt.slb", "vidcards.dat"}) {
             fs::create_symlink(fs::path(VT2_DATA_DIR) / name, m_game / name);
         }
         test::WriteFile((m_game / "game.cfg").string(), std::string("Mouse_ControlMode 3\n"));
@@ -197,7 +197,8 @@ protected:
              ++it) {
             const fs::path relative = it->path().lexically_relative(m_game);
             if (it->is_symlink()) {
-                EXPECT_TRUE(relative == "vt2h.slb" || relative == "fonts.slb" || relative == "vtopt.slb")
+                EXPECT_TRUE(relative == "vt2h.slb" || relative == "fonts.slb" || relative == "vtopt.slb" ||
+                            relative == "vidcards.dat")
                     << relative;
             } else if (it->is_directory()) {
                 EXPECT_EQ(relative, "DL");

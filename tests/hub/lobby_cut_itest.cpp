@@ -309,9 +309,9 @@ protected:
                 out.notes += std::string(name) + " is there but not whole; ";
             }
         }
-        const std::set<std::string> expected = {"vt2h.slb", "fonts.slb",    "vtopt.slb",   "game.cfg",
-                                                "vt2h.cfg", "hubproc.dat",  "small.dat",   "big.dat",
-                                                "DL",       "gamesout.cfg", "GamesOut.cfg"};
+        const std::set<std::string> expected = {"vt2h.slb", "fonts.slb",    "vtopt.slb",    "game.cfg",
+                                                "vt2h.cfg", "hubproc.dat",  "small.dat",    "big.dat",
+                                                "DL",       "gamesout.cfg", "GamesOut.cfg", "vidcards.dat"};
         for (const auto& entry : std::filesystem::directory_iterator(game.Path())) {
             if (expected.count(entry.path().filename().string()) == 0) {
                 out.notes += "left behind: " + entry.path().filename().string() + "; ";
