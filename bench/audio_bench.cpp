@@ -57,12 +57,17 @@ std::vector<uint8_t> Wave(uint32_t frames, uint32_t seed) {
 void BM_MixOneSecond(benchmark::State& state) {
     const int voices = static_cast<int>(state.range(0));
     BenchMixer mixer;
+    std::vector<vt2::AudioHandle> handles;
     for (int v = 0; v < voices; ++v) {
         // Lengths differ so the voices wrap at different places.
         const auto wav = Wave(static_cast<uint32_t>(kSecondFrames / 2 + 997 * v), static_cast<uint32_t>(v));
         const vt2::AudioHandle h = mixer.LoadMem(wav.data(), wav.size());
         mixer.SetVolume(h, 60 + v * 4, v * 8);
-        mixer.Play(h, 0);
+        if (h == 0 || !mixer.Play(h, 0)) { // 0: loop until halted
+            state.SkipWithError("a sound did not load or start");
+            return;
+        }
+        handles.push_back(h);
     }
     std::vector<int16_t> out(kCallFrames * vt2::kAudioChannels);
     for (auto _ : state) {
@@ -71,6 +76,16 @@ void BM_MixOneSecond(benchmark::State& state) {
             benchmark::DoNotOptimize(out.data());
         }
         benchmark::ClobberMemory();
+    }
+    // Every voice still plays at the end, so every second mixed all of them.
+    for (const vt2::AudioHandle h : handles) {
+        if (mixer.Status(h) != vt2::kAudioPlaying) {
+            state.SkipWithError("a voice stopped while mixing");
+            break;
+        }
+    }
+    if (std::all_of(out.begin(), out.end(), [](int16_t sample) { return sample == 0; })) {
+        state.SkipWithError("the mix is silent");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSecondBytes));
 }

@@ -29,6 +29,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -107,7 +108,10 @@ struct Fixture {
             const std::string data = MakeData(compressible);
             std::ofstream((dir / "files" / name).string(), std::ios::binary).write(data.data(), data.size());
             std::string gzip;
-            vt2::hubd::GzipBytes(data, &gzip);
+            if (!vt2::hubd::GzipBytes(data, &gzip)) {
+                std::fprintf(stderr, "cannot compress %s\n", name.c_str());
+                std::abort();
+            }
             std::ofstream((dir / (name + ".gz")).string(), std::ios::binary).write(gzip.data(), gzip.size());
             gzipSize[name] = gzip.size();
         }
@@ -148,15 +152,22 @@ struct Fixture {
     }
 
     // The compressed stream as a bare client reads it: request, start line,
-    // the data into memory, the closing OK.
+    // the data into memory, the closing OK. Returns the bytes of data, 0 when
+    // the answer was not the whole compressed file followed by OK.
     size_t RawTransfer(const std::string& name) const {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(filePort));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // A server that stops sending ends a read after a minute instead of
+        // hanging it (the first request of a file waits while the server
+        // compresses all 64 MiB of it).
+        timeval patience{60, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            std::abort();
+            close(fd);
+            return 0;
         }
         std::string pending;
         std::vector<char> buffer(256u << 10);
@@ -178,21 +189,26 @@ struct Fixture {
         };
         line(); // greeting
         const std::string request = "D\t" + name + "\t0\t0\n";
-        send(fd, request.data(), request.size(), 0);
-        const std::string start = line();
-        size_t length = std::stoul(start.substr(start.rfind('\t') + 1));
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        const size_t length = gzipSize.at(name);
+        if (line() != "S\t0\t" + std::to_string(length)) {
+            close(fd);
+            return 0;
+        }
         const size_t have = std::min(length, pending.size());
         pending.erase(0, have);
         size_t left = length - have;
         while (left > 0) {
             const ssize_t n = recv(fd, buffer.data(), std::min(buffer.size(), left), 0);
             if (n <= 0) {
-                std::abort();
+                close(fd);
+                return 0;
             }
             left -= static_cast<size_t>(n);
         }
+        const bool done = line() == "OK";
         close(fd);
-        return length;
+        return done ? length : 0;
     }
 };
 
@@ -205,9 +221,16 @@ void BM_Reference(benchmark::State& state, const std::string& name) {
     Fixture& f = Shared();
     const std::string gz = (f.dir / (name + ".gz")).string();
     const std::string target = (f.dir / "reference.out").string();
-    f.RawTransfer(name); // the server makes its compressed form at the first request
+    // The server makes its compressed form at the first request.
+    if (f.RawTransfer(name) == 0) {
+        state.SkipWithError("the server did not send the whole compressed file");
+        return;
+    }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(f.RawTransfer(name));
+        if (f.RawTransfer(name) == 0) {
+            state.SkipWithError("the server did not send the whole compressed file");
+            break;
+        }
         const pid_t gzip = Spawn({"/bin/gzip", "-dc", gz}, target);
         int status = 0;
         if (gzip < 0 || waitpid(gzip, &status, 0) != gzip || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -231,19 +254,30 @@ void BM_Download(benchmark::State& state, const std::string& name) {
         outcome = Outcome();
         state.ResumeTiming();
         client.Enqueue(name, name);
-        while (!outcome.done && !outcome.failed) {
+        // A download takes a second or so; one that stalls fails the
+        // benchmark instead of hanging it.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!outcome.done && !outcome.failed && std::chrono::steady_clock::now() < giveUp) {
             vt2::NetWaitForActivity(10);
             vt2::NetPoll();
         }
-        if (outcome.failed) {
-            state.SkipWithError("the download failed");
+        if (!outcome.done) {
+            state.SkipWithError(outcome.failed ? "the download failed" : "the download stalled");
             break;
         }
     }
     client.Close();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
-    if (std::filesystem::file_size(name) != kFileSize) {
+    std::error_code ec;
+    if (std::filesystem::file_size(name, ec) != kFileSize) {
         state.SkipWithError("the target has the wrong size");
+        return;
+    }
+    // The last download's target holds the served bytes.
+    std::string target(kFileSize, '\0');
+    std::ifstream(name, std::ios::binary).read(target.data(), static_cast<std::streamsize>(kFileSize));
+    if (target != MakeData(name == "text.bin")) {
+        state.SkipWithError("the target's bytes are not the served file");
     }
 }
 

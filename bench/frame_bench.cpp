@@ -6,6 +6,7 @@
 
 #include "device/Display.h"
 #include "framework/Draw.h"
+#include "framework/Font.h"
 #include "framework/Gadget.h"
 #include "framework/GameApplication.h"
 #include "framework/Resource.h"
@@ -80,7 +81,31 @@ BenchApp& App() {
     return app;
 }
 
+// False (and the benchmark marked as failed) when the fonts are not there:
+// every tile would then paint without its label.
+bool Ready(benchmark::State& state) {
+    App();
+    if (Font("helv11").IsNull()) {
+        state.SkipWithError("no font loaded from " VT2_FONT_DIR);
+        return false;
+    }
+    return true;
+}
+
+// Marks the benchmark as failed unless every iteration presented `expected` pixels.
+void CheckPresented(benchmark::State& state, uint64_t presented, uint64_t expected) {
+    const auto iterations = static_cast<uint64_t>(state.iterations());
+    if (iterations > 0 && presented != expected * iterations) {
+        const std::string why = "presented " + std::to_string(presented / iterations) +
+                                " pixels an iteration, not " + std::to_string(expected);
+        state.SkipWithError(why.c_str());
+    }
+}
+
 void BM_FullRepaint(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     BenchApp& app = App();
     const uint64_t before = app.Presented();
     for (auto _ : state) {
@@ -90,10 +115,14 @@ void BM_FullRepaint(benchmark::State& state) {
     state.counters["presented_px"] =
         benchmark::Counter(static_cast<double>(app.Presented() - before), benchmark::Counter::kAvgIterations);
     state.counters["gadgets"] = 200;
+    CheckPresented(state, app.Presented() - before, 800 * 600);
 }
 BENCHMARK(BM_FullRepaint);
 
 void BM_OneGadgetChange(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     BenchApp& app = App();
     const uint64_t before = app.Presented();
     size_t i = 0;
@@ -103,14 +132,20 @@ void BM_OneGadgetChange(benchmark::State& state) {
     }
     state.counters["presented_px"] =
         benchmark::Counter(static_cast<double>(app.Presented() - before), benchmark::Counter::kAvgIterations);
+    CheckPresented(state, app.Presented() - before, 48 * 46);
 }
 BENCHMARK(BM_OneGadgetChange);
 
 void BM_IdleFrame(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     BenchApp& app = App();
+    const uint64_t before = app.Presented();
     for (auto _ : state) {
         app.FrameStep();
     }
+    CheckPresented(state, app.Presented() - before, 0);
 }
 BENCHMARK(BM_IdleFrame);
 

@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -76,6 +77,7 @@ public:
         }
         FrameStep();
     }
+    uint64_t Presented() const { return Display()->Stats().presentedPixels; }
     std::vector<Button*> buttons;
     ComboBox* combo = nullptr;
 };
@@ -91,18 +93,51 @@ BenchApp& App() {
     return app;
 }
 
-void BM_WidgetsFullRepaint(benchmark::State& state) {
+// False (and the benchmark marked as failed) when the screen was not built as
+// described: without its font every label and text would be skipped.
+bool Ready(benchmark::State& state) {
     BenchApp& app = App();
+    if (Font("helv11").IsNull()) {
+        state.SkipWithError("no font loaded from " VT2_FONT_DIR);
+        return false;
+    }
+    if (app.buttons.size() != 160 || app.combo == nullptr || app.combo->Items().size() != 1000) {
+        state.SkipWithError("the screen was not built");
+        return false;
+    }
+    return true;
+}
+
+// The list a click on the combo box opened, when it holds every item.
+ListBox* OpenedList(ComboBox* combo) {
+    combo->Click(1);
+    ListBox* list = combo->OpenList();
+    return list != nullptr && list->RowCount() == 1000 && list->VBar() != nullptr ? list : nullptr;
+}
+
+void BM_WidgetsFullRepaint(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
+    BenchApp& app = App();
+    const uint64_t before = app.Presented();
     for (auto _ : state) {
         app.Invalidate(Rect{0, 0, 800, 600});
         app.FrameStep();
     }
     state.counters["gadgets"] = 180;
+    if (app.Presented() - before != 800u * 600u * static_cast<uint64_t>(state.iterations())) {
+        state.SkipWithError("a full repaint did not present the whole frame");
+    }
 }
 BENCHMARK(BM_WidgetsFullRepaint);
 
 void BM_ButtonHover(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     BenchApp& app = App();
+    const uint64_t before = app.Presented();
     size_t i = 0;
     for (auto _ : state) {
         Button* b = app.buttons[i++ % app.buttons.size()];
@@ -111,11 +146,22 @@ void BM_ButtonHover(benchmark::State& state) {
         b->MouseLeave();
         app.FrameStep();
     }
+    // Entering and leaving each repaint (part of) the button, and nothing else.
+    const uint64_t presented = app.Presented() - before;
+    const auto iterations = static_cast<uint64_t>(state.iterations());
+    if (presented == 0 || presented > 2u * 96u * 18u * iterations) {
+        const std::string why = "hovering presented " +
+                                std::to_string(presented / std::max<uint64_t>(1, iterations)) +
+                                " pixels an iteration, not up to the button's twice";
+        state.SkipWithError(why.c_str());
+    }
 }
 BENCHMARK(BM_ButtonHover);
 
 void BM_BreakLines4K(benchmark::State& state) {
-    App();
+    if (!Ready(state)) {
+        return;
+    }
     std::string text;
     while (text.size() < 4096) {
         text += kParagraph;
@@ -131,15 +177,25 @@ void BM_BreakLines4K(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
     state.counters["lines"] = static_cast<double>(lines);
+    // 4 KB of words in 240 pixels of helv11 make dozens of lines.
+    if (lines < 50) {
+        state.SkipWithError("the text was not broken into lines");
+    }
 }
 BENCHMARK(BM_BreakLines4K);
 
 void BM_ComboOpen1000AndScrollToEnd(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     BenchApp& app = App();
     ComboBox* combo = app.combo;
     for (auto _ : state) {
-        combo->Click(1);
-        ListBox* list = combo->OpenList();
+        ListBox* list = OpenedList(combo);
+        if (list == nullptr) {
+            state.SkipWithError("the click did not open a list of 1,000 rows");
+            break;
+        }
         list->ScrollVerticalTo(list->VBar()->Maximum());
         app.FrameStep();
         combo->ClosePopUp();
@@ -147,20 +203,35 @@ void BM_ComboOpen1000AndScrollToEnd(benchmark::State& state) {
         app.FrameStep();
     }
     state.counters["items"] = 1000;
+    if (combo->OpenList() != nullptr) {
+        state.SkipWithError("the list did not close");
+    }
 }
 BENCHMARK(BM_ComboOpen1000AndScrollToEnd)->Unit(benchmark::kMicrosecond);
 
 void BM_ComboScrollOpenList1000(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     BenchApp& app = App();
     ComboBox* combo = app.combo;
-    combo->Click(1);
-    ListBox* list = combo->OpenList();
+    ListBox* list = OpenedList(combo);
+    if (list == nullptr) {
+        state.SkipWithError("the click did not open a list of 1,000 rows");
+        return;
+    }
     app.FrameStep();
+    const int end = list->VBar()->Maximum();
+    int reached = 0;
     for (auto _ : state) {
-        list->ScrollVerticalTo(list->VBar()->Maximum());
+        list->ScrollVerticalTo(end);
         app.FrameStep();
+        reached = list->VBar()->Value();
         list->ScrollVerticalTo(0);
         app.FrameStep();
+    }
+    if (end <= 0 || reached != end || list->VBar()->Value() != 0) {
+        state.SkipWithError("the list did not scroll from end to end");
     }
     combo->ClosePopUp();
     Gadget::DeleteDeadGadgets();

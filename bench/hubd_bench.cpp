@@ -25,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -71,6 +72,7 @@ int RunQuiet(const std::vector<std::string>& args) {
 
 struct Fixture {
     std::filesystem::path dir;
+    std::string error; // what went wrong in the set-up; empty when it worked
     std::string data = MakeData();
     std::string gzip;
     pid_t server = -1;
@@ -81,7 +83,10 @@ struct Fixture {
         dir = std::filesystem::temp_directory_path() / ("vt2hubdbench-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir / "files");
         std::ofstream((dir / "files" / "map.slb").string(), std::ios::binary).write(data.data(), data.size());
-        vt2::hubd::GzipBytes(data, &gzip);
+        if (!vt2::hubd::GzipBytes(data, &gzip)) {
+            error = "cannot compress the test file";
+            return;
+        }
         std::ofstream((dir / "map.gz").string(), std::ios::binary).write(gzip.data(), gzip.size());
 
         const std::string portFile = (dir / "ports").string();
@@ -106,9 +111,22 @@ struct Fixture {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn(&server, argv[0], &actions, nullptr, argv.data(), environ);
+        if (posix_spawn(&server, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            server = -1;
+        }
         posix_spawn_file_actions_destroy(&actions);
+        if (server < 0) {
+            error = "cannot start " + args[0];
+            return;
+        }
+        // The server writes its port file once it listens; give up after 5 s
+        // or when it ended.
         for (int i = 0; i < 500 && !std::filesystem::exists(portFile); ++i) {
+            if (waitpid(server, nullptr, WNOHANG) == server) {
+                server = -1;
+                error = "vt2hubd ended at start";
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::ifstream ports(portFile);
@@ -124,15 +142,23 @@ struct Fixture {
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(filePort));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            std::fprintf(stderr, "cannot reach vt2hubd\n");
-            std::abort();
+        // A server that stops sending ends a read after a minute instead of
+        // hanging it (the first request waits while the server compresses).
+        timeval patience{60, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        if (filePort == 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            error = "cannot reach vt2hubd's file service";
+            return;
         }
-        ReadLine(); // the greeting
+        if (ReadLine().rfind("OK\t", 0) != 0) {
+            error = "vt2hubd's file service did not greet";
+        }
     }
 
     ~Fixture() {
-        close(fd);
+        if (fd >= 0) {
+            close(fd);
+        }
         if (server > 0) {
             kill(server, SIGTERM);
             waitpid(server, nullptr, 0);
@@ -149,25 +175,35 @@ struct Fixture {
         pending.append(buffer, static_cast<size_t>(n));
         return true;
     }
+    // The next line; empty when the connection ended or stalled first.
     std::string ReadLine() {
         size_t end;
-        while ((end = pending.find('\n')) == std::string::npos && Fill()) {
+        while ((end = pending.find('\n')) == std::string::npos) {
+            if (!Fill()) {
+                return "";
+            }
         }
         std::string line = pending.substr(0, end);
         pending.erase(0, end + 1);
         return line;
     }
-    // One whole download; returns the bytes of data received.
+    // One whole download; returns the bytes of data received, 0 when the
+    // answer was not the whole compressed file followed by OK.
     size_t Download() {
         const std::string request = "D\tmap.slb\t0\t0\n";
-        send(fd, request.data(), request.size(), 0);
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
         const std::string start = ReadLine();
-        const size_t length = std::stoul(start.substr(start.rfind('\t') + 1));
+        if (start != "S\t0\t" + std::to_string(gzip.size())) {
+            return 0;
+        }
+        const size_t length = gzip.size();
         while (pending.size() < length && Fill()) {
         }
+        if (pending.size() < length) {
+            return 0;
+        }
         pending.erase(0, length);
-        ReadLine(); // OK
-        return length;
+        return ReadLine() == "OK" ? length : 0;
     }
 };
 
@@ -176,7 +212,19 @@ Fixture& Shared() {
     return fixture;
 }
 
+// False (and the benchmark marked as failed) when the shared set-up did not work.
+bool Ready(benchmark::State& state) {
+    if (!Shared().error.empty()) {
+        state.SkipWithError(Shared().error.c_str());
+        return false;
+    }
+    return true;
+}
+
 void BM_ResumeChecksum(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     const std::string& data = Shared().data;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
@@ -187,6 +235,9 @@ void BM_ResumeChecksum(benchmark::State& state) {
 BENCHMARK(BM_ResumeChecksum)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyReference(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     const std::string& data = Shared().data;
     std::string copy(data.size(), '\0');
     for (auto _ : state) {
@@ -198,10 +249,16 @@ void BM_MemcpyReference(benchmark::State& state) {
 BENCHMARK(BM_MemcpyReference)->Unit(benchmark::kMillisecond);
 
 void BM_GzipForm(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     const std::string& data = Shared().data;
     std::string out;
     for (auto _ : state) {
-        vt2::hubd::GzipBytes(data, &out);
+        if (!vt2::hubd::GzipBytes(data, &out)) {
+            state.SkipWithError("the compression failed");
+            break;
+        }
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
@@ -209,41 +266,75 @@ void BM_GzipForm(benchmark::State& state) {
 BENCHMARK(BM_GzipForm)->Unit(benchmark::kMillisecond);
 
 void BM_GzipToolReference(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     const std::string input = (Shared().dir / "files" / "map.slb").string();
     for (auto _ : state) {
-        RunQuiet({"/bin/gzip", "-6", "-c", input});
+        if (RunQuiet({"/bin/gzip", "-6", "-c", input}) != 0) {
+            state.SkipWithError("gzip -6 failed");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Shared().data.size()));
 }
 BENCHMARK(BM_GzipToolReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FileServerDownload(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     Fixture& f = Shared();
-    f.Download(); // the first request makes the gzip form
+    // The first request makes the gzip form.
+    if (f.Download() == 0) {
+        state.SkipWithError("a download did not deliver the whole file");
+        return;
+    }
     size_t bytes = 0;
     for (auto _ : state) {
-        bytes += f.Download();
+        const size_t got = f.Download();
+        if (got == 0) {
+            state.SkipWithError("a download did not deliver the whole file");
+            break;
+        }
+        bytes += got;
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_FileServerDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RawReadReference(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     const std::string path = (Shared().dir / "map.gz").string();
     std::vector<char> buffer(Shared().gzip.size());
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "rb");
-        benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), file));
-        std::fclose(file);
+        const size_t n = file != nullptr ? std::fread(buffer.data(), 1, buffer.size(), file) : 0;
+        benchmark::DoNotOptimize(n);
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+        if (n != buffer.size()) {
+            state.SkipWithError("short read of the compressed file");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * buffer.size()));
 }
 BENCHMARK(BM_RawReadReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GunzipToolReference(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     const std::string path = (Shared().dir / "map.gz").string();
     for (auto _ : state) {
-        RunQuiet({"/bin/gzip", "-d", "-c", path});
+        if (RunQuiet({"/bin/gzip", "-d", "-c", path}) != 0) {
+            state.SkipWithError("gzip -d failed");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Shared().gzip.size()));
 }

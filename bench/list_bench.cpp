@@ -17,6 +17,7 @@
 
 #include "device/Display.h"
 #include "framework/Draw.h"
+#include "framework/Font.h"
 #include "framework/GameApplication.h"
 #include "framework/Resource.h"
 #include "gadgets/ListBox.h"
@@ -25,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,11 +58,15 @@ public:
         m_state &= ~kSoftwarePointer;
         UseDisplayBackend(CreateHeadlessDisplay());
         InitResources(2, 2);
-        AddDirectory(VT2_FONT_DIR);
-        OpenArchive(VT2_DATA_DIR "/vt2h.slb");
+        if (AddDirectory(VT2_FONT_DIR) < 0 || Font("helv11").IsNull()) {
+            error = "no font loaded from " VT2_FONT_DIR;
+        } else if (OpenArchive(VT2_DATA_DIR "/vt2h.slb") < 0) {
+            error = "cannot open " VT2_DATA_DIR "/vt2h.slb";
+        }
         Initialise();
     }
     uint64_t Presented() const { return Display()->Stats().presentedPixels; }
+    std::string error; // what went wrong in the set-up; empty when it worked
 };
 
 BenchApp& App() {
@@ -68,9 +74,21 @@ BenchApp& App() {
     return app;
 }
 
+// False (and the benchmark marked as failed) when the shared set-up did not work.
+bool Ready(benchmark::State& state) {
+    if (!App().error.empty()) {
+        state.SkipWithError(App().error.c_str());
+        return false;
+    }
+    return true;
+}
+
 constexpr int kAppends = 10000;
 
 void BM_ChatAppend(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     BenchApp& app = App();
     const int cap = static_cast<int>(state.range(0));
     uint64_t moves = 0;
@@ -96,9 +114,17 @@ void BM_ChatAppend(benchmark::State& state) {
         }
         state.PauseTiming();
         moves += box->ListArea()->RowsPlaced();
+        // The list holds the newest `cap` rows and shows the last of them.
+        const ScrollBar* bar = box->VBar();
+        const bool held =
+            box->RowCount() == std::min(cap, kAppends) && (bar == nullptr || bar->Value() == bar->Maximum());
         box->Destroy();
         Gadget::DeleteDeadGadgets();
         app.FrameStep();
+        if (!held) {
+            state.SkipWithError("the list does not hold the newest rows in view");
+            break;
+        }
         state.ResumeTiming();
     }
     const double appends = static_cast<double>(state.iterations()) * kAppends;
@@ -124,12 +150,19 @@ VT2HGames* MakeGames(BenchApp& app) {
         list->UpdateGame(i + 1, i % 3, teams, "Open", "Team", 300 + i);
     }
     app.FrameStep();
-    return list;
+    return list->GameCount() == kGames ? list : nullptr;
 }
 
 void BM_GameUpdate(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     BenchApp& app = App();
     VT2HGames* list = MakeGames(app);
+    if (list == nullptr) {
+        state.SkipWithError("the games list does not hold its 500 games");
+        return;
+    }
     // The first game is in view; the 250th lies far below it.
     const int number = state.range(0) != 0 ? 1 : 250;
     const int type = (number - 1) % 3;
@@ -144,6 +177,12 @@ void BM_GameUpdate(benchmark::State& state) {
     state.counters["per_update"] =
         benchmark::Counter(updates, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["presented_px"] = static_cast<double>(app.Presented() - presented) / updates;
+    // A game in view shows every change; one out of view shows none.
+    const bool inView = state.range(0) != 0;
+    if (inView ? app.Presented() == presented : app.Presented() != presented) {
+        state.SkipWithError(inView ? "the change in view was not presented"
+                                   : "a change out of view was presented");
+    }
     list->Destroy();
     Gadget::DeleteDeadGadgets();
     app.FrameStep();
@@ -151,8 +190,15 @@ void BM_GameUpdate(benchmark::State& state) {
 BENCHMARK(BM_GameUpdate)->Arg(1)->Arg(0);
 
 void BM_GamesTick(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
     BenchApp& app = App();
     VT2HGames* list = MakeGames(app);
+    if (list == nullptr) {
+        state.SkipWithError("the games list does not hold its 500 games");
+        return;
+    }
     const uint64_t presented = app.Presented();
     for (auto _ : state) {
         app.Tick(16);

@@ -6,12 +6,15 @@
 // a step at rest (nothing moving) presents nothing.
 
 #include "device/Display.h"
+#include "device/Surface.h"
 #include "framework/GameApplication.h"
 #include "framework/Resource.h"
 #include "hub/views/Planet.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -51,6 +54,22 @@ public:
         FrameStep();
     }
     uint64_t Presented() const { return Display()->Stats().presentedPixels; }
+    // Pixels of the globe's square on screen unlike its corner: a globe
+    // picture that did not load leaves the square nearly plain.
+    int GlobeDetail() const {
+        const Surface* front = Display()->Front();
+        if (front == nullptr) {
+            return 0;
+        }
+        const uint16_t corner = front->Row16(27)[27];
+        int count = 0;
+        for (int y = 27; y < 27 + 190; ++y) {
+            for (int x = 27; x < 27 + 190; ++x) {
+                count += front->Row16(y)[x] != corner ? 1 : 0;
+            }
+        }
+        return count;
+    }
     VT2HPlanet* planet = nullptr;
 };
 
@@ -63,6 +82,7 @@ BenchApp& App() {
     static BenchApp app;
     static const bool built = (app.Build(), resources);
     if (!built) {
+        std::fprintf(stderr, "cannot open the archives in %s\n", VT2_DATA_DIR);
         std::abort();
     }
     return app;
@@ -80,6 +100,13 @@ void BM_GlobeStep(benchmark::State& state) {
     state.counters["presented_px"] =
         benchmark::Counter(static_cast<double>(app.Presented() - before), benchmark::Counter::kAvgIterations);
     state.counters["cities"] = kCities;
+    // A turning globe presents its square on every step.
+    if (!app.planet->Animating() ||
+        app.Presented() - before < 190u * 190u * static_cast<uint64_t>(state.iterations())) {
+        state.SkipWithError("the globe did not turn on every step");
+    } else if (app.GlobeDetail() < 190 * 190 / 4) {
+        state.SkipWithError("the globe pictures did not load");
+    }
     app.planet->MouseLeave();
 }
 BENCHMARK(BM_GlobeStep);
@@ -92,6 +119,10 @@ void BM_GlobeAtRest(benchmark::State& state) {
         app.planet->Tick(VT2HPlanet::kStepMs);
         app.FrameStep();
     }
+    if (app.planet->Animating()) {
+        state.SkipWithError("the globe did not come to rest");
+        return;
+    }
     const uint64_t before = app.Presented();
     for (auto _ : state) {
         app.planet->Tick(VT2HPlanet::kStepMs);
@@ -99,6 +130,9 @@ void BM_GlobeAtRest(benchmark::State& state) {
     }
     state.counters["presented_px"] =
         benchmark::Counter(static_cast<double>(app.Presented() - before), benchmark::Counter::kAvgIterations);
+    if (app.Presented() != before) {
+        state.SkipWithError("a globe at rest presented pixels");
+    }
 }
 BENCHMARK(BM_GlobeAtRest);
 

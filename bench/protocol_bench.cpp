@@ -8,8 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstdlib>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -19,9 +21,19 @@
 
 namespace {
 
+// Counts the lines that reached their handler: the chat lines, the games-list
+// lines and the info pane lines of the mix.
 class NullSession : public vt2::HubSession {
 public:
     NullSession() : HubSession("tcp://127.0.0.1:1", "none") { SetState(vt2::SessionState::Ready); }
+    void AddChatText(std::string_view, std::string_view) override { ++handled; }
+    void AddChatText(std::string_view) override { ++handled; }
+    void AddChatLine(std::string_view, vt2::Fields) override { ++handled; }
+    void UpdateGame(int, int, const vt2::TeamCount (&)[4], std::string_view, std::string_view, int) override {
+        ++handled;
+    }
+    void InfoAdd(std::string_view, std::string_view, vt2::Fields) override { ++handled; }
+    long handled = 0;
 };
 
 std::string MakeTraffic(int lines) {
@@ -49,6 +61,9 @@ void BM_SplitAndDispatch(benchmark::State& state) {
             session.HandleLine(std::string_view(traffic).substr(start, end - start));
             start = end + 1;
         }
+    }
+    if (session.handled != 4000 * static_cast<long>(state.iterations())) {
+        state.SkipWithError("not every line reached its handler");
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 4000);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * traffic.size()));
@@ -93,14 +108,26 @@ void BM_SessionFromLoopbackPeer(benchmark::State& state) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 1);
     socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 1) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        state.SkipWithError("cannot listen on loopback");
+        if (listener >= 0) {
+            close(listener);
+        }
+        return;
+    }
 
     CountingSession session("tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
-    session.Connect();
-    const int peer = accept(listener, nullptr, nullptr);
+    pollfd waiting{listener, POLLIN, 0};
+    const bool connected = session.Connect() && poll(&waiting, 1, 5000) == 1;
+    const int peer = connected ? accept(listener, nullptr, nullptr) : -1;
+    if (peer < 0) {
+        state.SkipWithError("the session did not connect");
+        close(listener);
+        return;
+    }
     session.SetState(vt2::SessionState::Ready);
 
     const std::string line = "C\tA\tRedFox\tanyone up for a round on the north ridge?\n";
@@ -112,9 +139,18 @@ void BM_SessionFromLoopbackPeer(benchmark::State& state) {
     for (auto _ : state) {
         session.lines = 0;
         std::thread writer([&] { vt2::NetSend(peer, round.data(), round.size()); });
-        while (session.lines < kLinesPerRound) {
+        // A round takes milliseconds; a session that stops reading fails the
+        // benchmark instead of hanging it.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (session.lines < kLinesPerRound && std::chrono::steady_clock::now() < giveUp) {
             vt2::NetWaitForActivity(100);
             vt2::NetPoll();
+        }
+        if (session.lines < kLinesPerRound) {
+            shutdown(peer, SHUT_RDWR); // releases the writer
+            writer.join();
+            state.SkipWithError("the session did not take every line");
+            break;
         }
         writer.join();
     }

@@ -312,6 +312,25 @@ RegistryStatus ModifyStore(Change change) {
     return status;
 }
 
+// The machine's store; false when there is none or it cannot be read.
+bool LoadMachineDocument(RegistryDocument& document) {
+    const std::string file = MachineRegistryFilePath();
+    return !file.empty() && LoadDocument(file, document);
+}
+
+std::optional<RegistryValue> FindStoredValue(const RegistryDocument& document, std::string_view path,
+                                             std::string_view name) {
+    const RegistryDocument::Key* key = document.FindKey(path);
+    if (key == nullptr) {
+        return std::nullopt;
+    }
+    auto it = FindValue(key->values, name);
+    if (it == key->values.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
 } // namespace
 
 RegistryDocument::Key* RegistryDocument::FindKey(std::string_view path) {
@@ -439,18 +458,34 @@ std::string RegistryFilePath() {
     return home + "/.config/corvane/registry";
 }
 
+std::string MachineRegistryFilePath() {
+    if (const char* custom = std::getenv("VT2_MACHINE_REGISTRY"); custom != nullptr) {
+        return custom;
+    }
+    if (const char* user = std::getenv("VT2_REGISTRY"); user != nullptr && *user != '\0') {
+        return std::string();
+    }
+#ifdef VT2_MACHINE_REGISTRY_PATH
+    return VT2_MACHINE_REGISTRY_PATH;
+#else
+    return "/etc/corvane/registry";
+#endif
+}
+
 RegistryStatus RegistryKey::Open(std::string_view path, RegistryKey* key) {
     if (!IsValidRegistryKeyPath(path)) {
         return RegistryStatus::Invalid;
     }
     const std::string file = RegistryFilePath();
     RegistryDocument document;
-    if (file.empty() || !LoadDocument(file, document)) {
-        return RegistryStatus::IoError;
+    const bool userRead = !file.empty() && LoadDocument(file, document);
+    const RegistryDocument::Key* found = userRead ? document.FindKey(path) : nullptr;
+    RegistryDocument machine;
+    if (found == nullptr && LoadMachineDocument(machine)) {
+        found = machine.FindKey(path);
     }
-    const RegistryDocument::Key* found = document.FindKey(path);
     if (found == nullptr) {
-        return RegistryStatus::NotFound;
+        return userRead ? RegistryStatus::NotFound : RegistryStatus::IoError;
     }
     key->m_path = found->path;
     return RegistryStatus::Ok;
@@ -483,18 +518,16 @@ std::optional<RegistryValue> RegistryKey::GetValue(std::string_view name) const 
     }
     const std::string file = RegistryFilePath();
     RegistryDocument document;
-    if (file.empty() || !LoadDocument(file, document)) {
-        return std::nullopt;
+    if (!file.empty() && LoadDocument(file, document)) {
+        if (std::optional<RegistryValue> value = FindStoredValue(document, m_path, name)) {
+            return value;
+        }
     }
-    const RegistryDocument::Key* key = document.FindKey(m_path);
-    if (key == nullptr) {
-        return std::nullopt;
+    RegistryDocument machine;
+    if (LoadMachineDocument(machine)) {
+        return FindStoredValue(machine, m_path, name);
     }
-    auto it = FindValue(key->values, name);
-    if (it == key->values.end()) {
-        return std::nullopt;
-    }
-    return it->second;
+    return std::nullopt;
 }
 
 RegistryStatus RegistryKey::QueryValue(std::string_view name, RegistryType* type, void* data,

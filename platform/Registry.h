@@ -6,6 +6,16 @@
 // Where: $VT2_REGISTRY when set (tests), else $XDG_CONFIG_HOME/corvane/registry,
 // else ~/.config/corvane/registry.
 //
+// Beneath it lies the machine's store, in the same format: what the package
+// writes for every user (the install directory of the hub, for the launcher).
+// It is only ever read. A value the user's store lacks, in a key it lacks or
+// in a key it has, is read from the machine's store, so the hub's own values
+// in a key never hide what the machine put beside them. Writes and deletions
+// go to the user's store alone (a value deleted there shows the machine's
+// again). Where: $VT2_MACHINE_REGISTRY when set (empty: none); else none when
+// $VT2_REGISTRY is set, so that tests see only the store they made; else
+// /etc/corvane/registry (under the install's configuration directory).
+//
 // The file, one item a line:
 //
 //     ; comment
@@ -85,6 +95,8 @@ std::string FormatRegistryText(const RegistryDocument& document);
 
 // The store's file path (empty when no home directory can be found).
 std::string RegistryFilePath();
+// The machine's store (empty when none is read).
+std::string MachineRegistryFilePath();
 
 // A key path is valid when it is not empty, has no byte below 32 or equal to
 // 127, and neither starts nor ends with '\'.
@@ -96,7 +108,7 @@ class RegistryKey {
 public:
     RegistryKey() = default;
 
-    // Opens an existing key: NotFound when it is not in the store.
+    // Opens an existing key: NotFound when it is in neither store.
     static RegistryStatus Open(std::string_view path, RegistryKey* key);
     // Opens a key, adding it to the store when it is not there yet.
     static RegistryStatus Create(std::string_view path, RegistryKey* key);
@@ -111,14 +123,15 @@ public:
     // small gives MoreData (with the needed size) and receives nothing.
     RegistryStatus QueryValue(std::string_view name, RegistryType* type, void* data, uint32_t* size) const;
 
-    // The value as stored (a string value without a terminating zero).
+    // The value as stored (a string value without a terminating zero): the
+    // user's, else the machine's.
     std::optional<RegistryValue> GetValue(std::string_view name) const;
 
     RegistryStatus SetValue(std::string_view name, RegistryType type, const void* data, size_t size);
     RegistryStatus SetString(std::string_view name, std::string_view text);
     RegistryStatus SetBinary(std::string_view name, const std::vector<uint8_t>& bytes);
 
-    // NotFound when the value was not there.
+    // NotFound when the value was not in the user's store.
     RegistryStatus DeleteValue(std::string_view name);
 
 private:

@@ -20,6 +20,11 @@ packages=(
     netbase
     # gzip for the file-server tests and benchmarks
     gzip
+    # the Debian package: dependencies from the binaries, its checks, and the
+    # validators of the desktop entries, file type and software-centre data
+    dpkg-dev fakeroot file lintian desktop-file-utils appstream shared-mime-info
+    # systemd-analyze, which assesses the server unit's hardening offline
+    systemd
 )
 
 missing=()

@@ -52,10 +52,16 @@ if have_display; then
     exit 0
 fi
 
+# Without a game.cfg (a first start) the hub opens its options over the main
+# screen; their back button saves the file and shows the lobby.
+options_steps=""
+if [[ ! -f "$data/game.cfg" ]]; then
+    options_steps=$'wait 1000\nshot '"$out"$'/hub-0-options.png\nclick 738 564\n'
+fi
 cat >"$out/hub-script.txt" <<SCRIPT
 # Let the demo world arrive, look at the lobby, then leave through EXIT and
 # the exit dialog the server's farewell brings up.
-wait 2500
+${options_steps}wait 2500
 shot $out/hub-1-lobby.png
 move 745 564
 wait 200

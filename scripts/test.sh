@@ -7,7 +7,9 @@
 #   4. runs every test program once more as one whole process, its tests in a
 #      random order (CTest runs each test in a process of its own, which hides
 #      tests that depend on what an earlier one left behind)
-#   5. builds the libFuzzer targets and runs each over its committed seeds
+#   5. builds the Debian package (scripts/package.sh), checks it with lintian
+#      (errors fail the run), unpacks it and runs the layout tests on it
+#   6. builds the libFuzzer targets and runs each over its committed seeds
 # Ends with one line "N passed, N failed[, N skipped]" and a non-zero exit on any failure.
 #
 # In CI (the environment variable CI set to anything but "", "0" or "false";
@@ -78,6 +80,30 @@ else
     build_failures=$((build_failures + 1))
 fi
 
+package_passed=0
+package_failed=0
+step "package: build, lintian, and the layout tests on the unpacked package"
+if [[ $build_failures -eq 0 ]] && deb=$(bash scripts/package.sh | tail -n 1) && [[ -f "$deb" ]]; then
+    echo "package: $deb"
+    if lintian --fail-on error --no-tag-display-limit "$deb"; then
+        echo "lintian: no errors"
+        package_passed=$((package_passed + 1))
+    else
+        echo "lintian FAILED"
+        package_failed=$((package_failed + 1))
+    fi
+    unpacked="$results/unpacked"
+    if dpkg-deb -x "$deb" "$unpacked"; then
+        VT2_INSTALLED_ROOT="$unpacked" run_ctest build/release "$results/package.xml" -R '^packaging\.'
+    else
+        echo "the package does not unpack"
+        package_failed=$((package_failed + 1))
+    fi
+else
+    echo "package build failed"
+    package_failed=$((package_failed + 1))
+fi
+
 step "asan: configure and build"
 if cmake --preset asan && cmake --build --preset asan -j "$jobs"; then
     step "asan: unit and integration tests"
@@ -119,13 +145,13 @@ count() { # <attribute> <junit files...>
     done
     echo "$total"
 }
-xmls=("$results"/release.xml "$results"/asan.xml)
+xmls=("$results"/release.xml "$results"/package.xml "$results"/asan.xml)
 tests=$(count tests "${xmls[@]}")
 failed=$(count failures "${xmls[@]}")
 skipped=$(( $(count skipped "${xmls[@]}") + $(count disabled "${xmls[@]}") ))
-passed=$((tests - failed - skipped + fuzz_passed + whole_passed))
+passed=$((tests - failed - skipped + fuzz_passed + whole_passed + package_passed))
 skipped=$((skipped + whole_skipped))
-failed=$((failed + fuzz_failed + build_failures + whole_failed))
+failed=$((failed + fuzz_failed + build_failures + whole_failed + package_failed))
 if [[ $skipped -gt 0 ]] && in_ci; then
     echo
     echo "$skipped skipped in CI, where every test must run:"

@@ -7,6 +7,7 @@
 #include "framework/RootGadget.h"
 #include "framework/Sound.h"
 #include "gadgets/Button.h"
+#include "hub/core/GameDirectory.h"
 #include "hub/core/HubCoreConnection.h"
 #include "hub/core/HubScreens.h"
 #include "hub/options/DisplayDevices.h"
@@ -37,6 +38,31 @@ void StripLineEnd(char* line) {
     while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) {
         line[--n] = '\0';
     }
+}
+
+// The value of the first line of a settings file whose key (the text before
+// the first "=") equals key without regard to case; nothing when the file
+// cannot be opened or has no such line.
+std::optional<std::string> FindSetting(const std::string& path, const char* key) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        char* equals = std::strchr(line, '=');
+        if (equals == nullptr) {
+            continue;
+        }
+        *equals = '\0';
+        if (EqualsNoCase(line, key)) {
+            std::fclose(file);
+            StripLineEnd(equals + 1);
+            return std::string(equals + 1);
+        }
+    }
+    std::fclose(file);
+    return std::nullopt;
 }
 
 } // namespace
@@ -204,24 +230,17 @@ bool HubApplication::ReadOptionFile(const char* fileName) {
 }
 
 std::string HubApplication::LookupSetting(const char* key, const std::string& defaultValue) {
-    std::FILE* file = std::fopen("vt2h.cfg", "r");
-    if (file == nullptr) {
-        return defaultValue;
+    // The game directory's own settings first; what they leave out comes from
+    // the shipped file of an installed hub, so a player's file needs only the
+    // lines that differ.
+    if (std::optional<std::string> value = FindSetting("vt2h.cfg", key)) {
+        return *value;
     }
-    char line[256];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-        char* equals = std::strchr(line, '=');
-        if (equals == nullptr) {
-            continue;
-        }
-        *equals = '\0';
-        if (EqualsNoCase(line, key)) {
-            std::fclose(file);
-            StripLineEnd(equals + 1);
-            return equals + 1;
+    if (!m_sharedData.empty()) {
+        if (std::optional<std::string> value = FindSetting(m_sharedData + "/vt2h.cfg", key)) {
+            return *value;
         }
     }
-    std::fclose(file);
     return defaultValue;
 }
 
@@ -240,9 +259,9 @@ void HubApplication::Initialise() {
     }
 
     InitResources(20, 20);
-    m_looseSlot = AddCurrentDirectory();
+    RegisterLooseDirectories();
     for (const char* archive : {"vt2h.slb", "fonts.slb", "vtopt.slb"}) {
-        if (OpenArchive(archive) < 0) {
+        if (OpenGameArchive(archive) < 0) {
             Trace("archive %s: error %d\n", archive, ResourceError());
         }
     }
@@ -475,7 +494,7 @@ void HubApplication::OpenCityMap(int city) {
         CloseArchive(m_cityMapSlot);
         m_cityMapSlot = -1;
     }
-    m_cityMapSlot = OpenArchive("city" + std::to_string(city) + ".slb");
+    m_cityMapSlot = OpenGameArchive("city" + std::to_string(city) + ".slb");
     if (m_cityMapSlot < 0) {
         m_cityMapSlot = -1;
         Trace("no map available\n");
@@ -488,7 +507,7 @@ void HubApplication::MountArchive(std::string_view name) {
     }
     // Only files of the game directory: a path from the server is treated like
     // an archive that cannot be opened.
-    const int slot = IsPlainFileName(name) ? OpenArchive(name) : -1;
+    const int slot = IsPlainFileName(name) ? OpenGameArchive(std::string(name)) : -1;
     if (slot < 0) {
         FatalError("failed to log %.*s", static_cast<int>(name.size()), name.data());
     }
@@ -514,7 +533,30 @@ void HubApplication::RescanLooseFiles() {
     if (m_looseSlot != -1) {
         CloseDirectory(m_looseSlot);
     }
+    RegisterLooseDirectories();
+}
+
+void HubApplication::RegisterLooseDirectories() {
+    // Lookups try the directories in slot order. The shipped directory is
+    // registered again after the game directory, so that the game directory
+    // comes first even when it lists no files yet and got no slot before.
+    if (m_sharedSlot != -1) {
+        CloseDirectory(m_sharedSlot);
+        m_sharedSlot = -1;
+    }
     m_looseSlot = AddCurrentDirectory();
+    if (!m_sharedData.empty()) {
+        m_sharedSlot = AddDirectory(m_sharedData);
+    }
+}
+
+int HubApplication::OpenGameArchive(const std::string& name) {
+    const std::string path = GameFilePath(name, m_sharedData);
+    const int slot = OpenArchive(path);
+    if (slot >= 0) {
+        Trace("archive %s: %s\n", name.c_str(), path.c_str());
+    }
+    return slot;
 }
 
 void HubApplication::QuitNow() {

@@ -46,6 +46,13 @@ public:
     // The one hub application (null when there is none).
     static HubApplication* Hub();
 
+    // The shipped data of an installed hub (see hub/core/GameDirectory.h),
+    // looked in after the working directory for loose files, archives and
+    // settings; empty (the default) when everything is in the working
+    // directory. Set once before Run.
+    void SetSharedDataDirectory(std::string directory) { m_sharedData = std::move(directory); }
+    const std::string& SharedDataDirectory() const { return m_sharedData; }
+
     // The screens: what builds the root gadget and the session's listener.
     // Set once before Run; the object must outlive the application.
     void SetScreens(HubScreens* screens) { m_screens = screens; }
@@ -159,6 +166,8 @@ public:
 
 private:
     void QuitNow();
+    void RegisterLooseDirectories();
+    int OpenGameArchive(const std::string& name);
     // FileRegistryHost: the registry's messages go out on the session.
     void SendFileMessage(int name, std::span<const std::string_view> fields) override;
     void ClickForKey(const KeyEvent& key);
@@ -186,6 +195,8 @@ private:
     std::unique_ptr<HubSession> m_session;
     std::unique_ptr<DatagramProbe> m_probe;
     int m_looseSlot = -1;
+    std::string m_sharedData;
+    int m_sharedSlot = -1;
     std::string m_exitMessage;
     int m_cityMapSlot = -1;
     bool m_interactive = true;

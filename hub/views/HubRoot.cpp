@@ -8,6 +8,7 @@
 #include "gadgets/StaticBitmap.h"
 #include "gadgets/TextInput.h"
 #include "hub/core/HubApplication.h"
+#include "hub/options/OptionsScreen.h"
 #include "hub/protocol/GameProto.h"
 #include "hub/views/CallSignDialog.h"
 #include "hub/views/ChatOut.h"
@@ -232,24 +233,52 @@ void VT2HRoot::CreateSideButtons() {
 }
 
 void VT2HRoot::CreateOptionsScreen() {
-    const Gadget* background = FindGadget("HUB_Main");
-    Stack(new Gadget(kOptionsScreenName), 0, 0, background->Width(), background->Height(), false);
+    // Reads "game.cfg" as it is made; every rebuilt main screen (after every
+    // game) reads it again.
+    m_optionsScreen = Stack(new OptionsScreen(kOptionsScreenName, "options.jpg", "help.txt"), 0, 0,
+                            OptionsScreen::kWidth, OptionsScreen::kHeight, false);
 }
 
 void VT2HRoot::CheckOptionsAtStart() {
-    // The options screen reads "game.cfg"; until it exists there is nothing
-    // to check and nothing to open.
+    OptionsScreen* options = FindOptionsScreen();
+    if (options == nullptr) {
+        return;
+    }
+    // A missing "game.cfg" (a first start), or one changed while it was
+    // read, has the player look at the options before anything else.
+    if (options->MustShowOptions()) {
+        OpenOptionsScreen(false);
+    } else if (options->MigrateControlMode()) {
+        ShowNotice("Mouse Mode option set to Arcade style.");
+    }
 }
 
 bool VT2HRoot::OptionsHighResolution() const {
-    // The options' high-resolution textures setting; off until the options
-    // screen holds the player's choice.
-    return false;
+    return m_optionsScreen != nullptr && m_optionsScreen->Settings().hiresTextures;
 }
 
 void VT2HRoot::OpenOptionsScreen(bool /*help*/) {
-    // The options screen brings itself to the front and shows the help page
-    // for Help; until it exists the buttons open nothing.
+    // The help page of the Help button comes with the help display.
+    if (OptionsScreen* options = FindOptionsScreen()) {
+        AddChildFront(options);
+        options->SetVisible(true);
+    }
+}
+
+bool VT2HRoot::HandleOptionsMemo(GadgetMemo& memo) {
+    OptionsScreen* options = FindOptionsScreen();
+    if (options == nullptr || memo.Source() != options) {
+        return false;
+    }
+    if (memo.IsA(OptionDoneMemo::kTypeName)) {
+        options->SetVisible(false);
+        return true;
+    }
+    if (memo.IsA(OptionsSavedMemo::kTypeName)) {
+        OptionsSaved(options->Settings().hubWindowed);
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -681,6 +710,9 @@ bool VT2HRoot::HandleMemo(GadgetMemo& memo) {
         if (HubSession* session = CurrentSession()) {
             session->SendMessage(kMsgCbCl, {source == m_rules ? "rulesFilter" : "levelFilter", text});
         }
+        return true;
+    }
+    if (HandleOptionsMemo(memo)) {
         return true;
     }
     if (!memo.IsA(ClickMemo::kTypeName)) {

@@ -28,6 +28,7 @@ class Button;
 class CallSignDialog;
 class ComboBox;
 class ExitDialog;
+class OptionsScreen;
 class SignInDialog;
 class TextInput;
 
@@ -147,6 +148,8 @@ public:
     void OptionsSaved(bool windowed);
     // Sends the options' high-resolution choice to the session ("hires").
     void ReportDisplaySetting();
+    // The options screen of the main screen (null before it).
+    OptionsScreen* FindOptionsScreen() const { return m_optionsScreen; }
 
     Button* SideButton(int index) const { return m_sideButtons[static_cast<size_t>(index)]; }
     Button* PlayButton() const { return m_play; }
@@ -183,6 +186,8 @@ private:
     bool OptionsHighResolution() const;
     // The Options and Help buttons: the options screen, at its help page for Help.
     void OpenOptionsScreen(bool help);
+    // The options screen's "OptionDoneMemo" (it closes) and "OptionsSavedMemo".
+    bool HandleOptionsMemo(GadgetMemo& memo);
 
     // The player's actions.
     void ChatLineEntered(const std::string& line);
@@ -209,6 +214,7 @@ private:
     ComboBox* m_rules = nullptr;
     TextInput* m_chatInput = nullptr;
     std::array<Button*, kSideButtons> m_sideButtons{};
+    OptionsScreen* m_optionsScreen = nullptr;
 };
 
 // The application's root gadget when it is the hub's (null otherwise: no

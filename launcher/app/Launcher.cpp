@@ -7,6 +7,7 @@
 #include "launcher/app/SocketErrors.h"
 #include "launcher/app/Versions.h"
 #include "platform/Clock.h"
+#include "platform/InstallLayout.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
 #include "platform/Shell.h"
@@ -237,6 +238,13 @@ void Launcher::OpenCheckWindow() {
     if (::access((m_programDirectory + "/fonts.slb").c_str(), R_OK) == 0) {
         OpenArchive(m_programDirectory + "/fonts.slb");
     }
+    // Installed, the launcher's fonts and help are among the shipped data.
+    if (const std::string shared = InstalledDataDirectory(); !shared.empty()) {
+        AddDirectory(shared);
+        if (::access((shared + "/fonts.slb").c_str(), R_OK) == 0) {
+            OpenArchive(shared + "/fonts.slb");
+        }
+    }
     const char* fontDir = std::getenv("VT2_FONT_DIR");
 #ifdef VT2_DEFAULT_FONT_DIR
     if (fontDir == nullptr || *fontDir == '\0') {
@@ -285,8 +293,13 @@ void Launcher::HideWindows() {
 }
 
 void Launcher::OpenHelpFile() {
+    std::string path = m_programDirectory + "/" + kHelpFile;
+    if (const std::string shared = InstalledDataDirectory();
+        ::access(path.c_str(), R_OK) != 0 && !shared.empty()) {
+        path = shared + "/" + kHelpFile;
+    }
     std::string why;
-    if (!OpenLocalFile(m_programDirectory + "/" + kHelpFile, &why)) {
+    if (!OpenLocalFile(path, &why)) {
         Trace("launcher: cannot show the help file: %s\n", why.c_str());
     }
 }

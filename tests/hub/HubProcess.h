@@ -195,12 +195,15 @@ inline bool HoldsConnectionTo(pid_t pid, const std::string& port) {
     return false;
 }
 
-// A working directory for vt2h with the default archives in it.
+// A working directory for vt2h with the default archives in it, and the
+// "game.cfg" of a player who has been here before (without one the hub opens
+// its options first).
 inline void LinkDefaultData(const TempDir& dir, const std::string& dataDir) {
     for (const char* name : {"vt2h.slb", "fonts.slb", "vtopt.slb"}) {
         std::error_code ec;
         std::filesystem::create_symlink(dataDir + "/" + name, dir.Path() / name, ec);
     }
+    WriteFile(dir / "game.cfg", std::string("Mouse_ControlMode 3\n"));
 }
 
 } // namespace vt2::test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,6 +143,70 @@ TEST_F(RegistryStoreTest, WritersInParallelLoseNothing) {
         entries += entry.path().filename() != "registry.lock" ? 1 : 0;
     }
     EXPECT_EQ(entries, 1);
+}
+
+// The machine's store beneath the user's: a value the user's store lacks comes
+// from the machine's, even in a key the user's store has (the hub writes its
+// own values into the key the package names the install directory in); writes
+// never reach the machine's store.
+TEST_F(RegistryStoreTest, TheMachineStoreFillsInWhatTheUserStoreLacks) {
+    const std::string machineFile = m_dir / "etc/corvane/registry";
+    test::ScopedEnv machine("VT2_MACHINE_REGISTRY", machineFile);
+    fs::create_directories(fs::path(machineFile).parent_path());
+    const std::string machineText =
+        "[SOFTWARE\\Corvane\\VTII32]\n\"Directory\"=\"/usr/games\"\n"
+        "\"Brand\"=\"machine\"\n[SOFTWARE\\Corvane\\Other]\n\"Directory\"=\"/opt/other\"\n";
+    test::WriteFile(machineFile, machineText);
+    const auto text = [](const std::optional<RegistryValue>& value) {
+        return value ? std::string(value->data.begin(), value->data.end()) : std::string("<none>");
+    };
+
+    // Only the machine has the key.
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::Open("software\\corvane\\vtii32", &key), RegistryStatus::Ok);
+    EXPECT_EQ(text(key.GetValue("Directory")), "/usr/games");
+    EXPECT_EQ(RegistryKey::Open("SOFTWARE\\Corvane\\Nothing", &key), RegistryStatus::NotFound);
+
+    // The user's store gets the key and values of its own; the machine's values
+    // beside them still show, and a user's value of the same name wins.
+    ASSERT_EQ(RegistryKey::Create(kHubKey, &key), RegistryStatus::Ok);
+    ASSERT_EQ(key.SetBinary("WindowHub", {'1'}), RegistryStatus::Ok);
+    ASSERT_EQ(key.SetString("Brand", "mine"), RegistryStatus::Ok);
+    RegistryKey reread;
+    ASSERT_EQ(RegistryKey::Open(kHubKey, &reread), RegistryStatus::Ok);
+    EXPECT_EQ(text(reread.GetValue("Directory")), "/usr/games");
+    EXPECT_EQ(text(reread.GetValue("Brand")), "mine");
+    EXPECT_EQ(text(reread.GetValue("WindowHub")), "1");
+    uint32_t size = 0;
+    RegistryType type = RegistryType::Binary;
+    ASSERT_EQ(reread.QueryValue("Directory", &type, nullptr, &size), RegistryStatus::Ok);
+    EXPECT_EQ(type, RegistryType::String);
+    EXPECT_EQ(size, sizeof "/usr/games");
+
+    // Deleting removes the user's value only, so the machine's shows again;
+    // a value only the machine has cannot be deleted.
+    EXPECT_EQ(reread.DeleteValue("Brand"), RegistryStatus::Ok);
+    EXPECT_EQ(text(reread.GetValue("Brand")), "machine");
+    EXPECT_EQ(reread.DeleteValue("Directory"), RegistryStatus::NotFound);
+    EXPECT_EQ(text(reread.GetValue("Directory")), "/usr/games");
+    const std::vector<uint8_t> after = test::ReadFile(machineFile);
+    EXPECT_EQ(std::string(after.begin(), after.end()), machineText);
+
+    // Without a machine store (or with one that cannot be read) only the user's counts.
+    test::ScopedEnv none("VT2_MACHINE_REGISTRY", m_dir / "nowhere/registry");
+    EXPECT_EQ(text(reread.GetValue("Directory")), "<none>");
+    EXPECT_EQ(RegistryKey::Open("SOFTWARE\\Corvane\\Other", &key), RegistryStatus::NotFound);
+}
+
+TEST(RegistryPathTest, TheMachineStoreIsSkippedForATestStoreUnlessNamed) {
+    {
+        test::ScopedEnv store("VT2_REGISTRY", "/tmp/some/registry");
+        test::ScopedEnv machine("VT2_MACHINE_REGISTRY", std::nullopt);
+        EXPECT_EQ(MachineRegistryFilePath(), "");
+    }
+    test::ScopedEnv store("VT2_REGISTRY", "/tmp/some/registry");
+    test::ScopedEnv machine("VT2_MACHINE_REGISTRY", "/tmp/machine");
+    EXPECT_EQ(MachineRegistryFilePath(), "/tmp/machine");
 }
 
 TEST(RegistryPathTest, LocationFollowsTheEnvironment) {

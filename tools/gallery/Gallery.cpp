@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "ChecksPage.h"
 #include "CombosPage.h"
 #include "ListsPage.h"
 #include "WidgetsPage.h"
@@ -305,6 +306,7 @@ void GalleryApp::BuildScreen() {
     Gadget* widgets = BuildWidgetsPage(backdrop);
     Gadget* lists = BuildListsPage(backdrop);
     Gadget* combos = BuildCombosPage(backdrop);
+    Gadget* checks = BuildChecksPage(backdrop);
 
     m_status = new StatusBar;
     m_status->MoveTo(0, 570);
@@ -312,10 +314,11 @@ void GalleryApp::BuildScreen() {
     m_status->SetVisible(true);
     backdrop->AddChildFront(m_status);
     auto* pages = new PageTabs;
-    pages->MoveTo(412, 3);
-    pages->SetSize(378, 24);
+    pages->MoveTo(316, 3);
+    pages->SetSize(474, 24);
     pages->SetVisible(true);
     m_status->AddChildFront(pages);
+    pages->AddPage("Checks", "Check boxes, radio boxes and two-state buttons", checks);
     pages->AddPage("Combos", "Combo boxes, tab bars and the message box", combos);
     pages->AddPage("Lists", "Text fields, scroll bars and lists", lists);
     pages->AddPage("Tiles", "The plain gadgets of the tree", nullptr);

@@ -1,6 +1,7 @@
 // mkassets: makes the hub's default data.
 //
 //   mkassets --fonts DIR --out DIR [--contact-sheet FILE.png] [--mock DIR] [--loose DIR]
+//   mkassets --icons DIR
 //
 // Draws every picture the hub loads by name, synthesises its sounds, takes the
 // fonts mkfont rendered into DIR, and writes the archives vt2h.slb (main
@@ -12,12 +13,15 @@
 //                    font with a specimen line and every sound
 //   --mock           PNGs of the screens with their pieces in place
 //   --loose          every archive member as a separate file as well
+//   --icons          the desktop icon, vt2-hub-SIZE.png for every size the
+//                    icon theme gets (alone it needs no fonts)
 
 #include "device/Codec.h"
 #include "device/Surface.h"
 #include "framework/Archive.h"
 #include "tools/mkassets/Art.h"
 #include "tools/mkassets/Encoders.h"
+#include "tools/mkassets/Icon.h"
 #include "tools/mkassets/Sheet.h"
 #include "tools/mkassets/Sounds.h"
 
@@ -43,7 +47,7 @@ int Fail(const std::string& message) {
 
 int Usage() {
     std::fprintf(stderr, "usage: mkassets --fonts DIR --out DIR [--contact-sheet FILE.png] [--mock DIR] "
-                         "[--loose DIR]\n");
+                         "[--loose DIR]\n       mkassets --icons DIR\n");
     return 2;
 }
 
@@ -77,7 +81,7 @@ std::unique_ptr<Surface> Decode(const Member& m) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string fontDir, outDir, sheetPath, mockDir, looseDir;
+    std::string fontDir, outDir, sheetPath, mockDir, looseDir, iconDir;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) {
@@ -94,8 +98,22 @@ int main(int argc, char** argv) {
             mockDir = value;
         } else if (arg == "--loose") {
             looseDir = value;
+        } else if (arg == "--icons") {
+            iconDir = value;
         } else {
             return Usage();
+        }
+    }
+    if (!iconDir.empty()) {
+        for (const int size : kIconSizes) {
+            const std::string path = iconDir + "/vt2-hub-" + std::to_string(size) + ".png";
+            const std::vector<uint8_t> png = EncodeRgbaPng(DrawIcon(size), size, size);
+            if (png.empty() || !WriteBytes(path, png)) {
+                return Fail("cannot write " + path);
+            }
+        }
+        if (fontDir.empty() && outDir.empty() && sheetPath.empty() && mockDir.empty() && looseDir.empty()) {
+            return 0;
         }
     }
     if (fontDir.empty() || (outDir.empty() && sheetPath.empty() && mockDir.empty() && looseDir.empty())) {

@@ -11,6 +11,7 @@
 #include "hub/views/Planet.h"
 #include "hub/views/PowerMap.h"
 #include "platform/Clock.h"
+#include "tests/hub/HubProcess.h"
 #include "tests/hub/protocol/LoopbackServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -37,9 +38,7 @@ protected:
     void SetUp() override {
         SetTickSource([this] { return m_now; });
         // The hub's own pictures and fonts, as the hub finds them in its directory.
-        for (const char* archive : {"vt2h.slb", "fonts.slb"}) {
-            std::filesystem::create_symlink(std::string(VT2_DATA_DIR) + "/" + archive, m_dir / archive);
-        }
+        test::LinkDefaultData(m_dir, VT2_DATA_DIR);
         hub.SetScreens(&m_views);
         hub.HandleOption("/H", "127.0.0.1");
         const std::string endpoint = m_server.Endpoint();

@@ -197,7 +197,10 @@ TEST_F(DownloadPopupTest, QueueRateAndProgressAreShownAsTheyChange) {
     EXPECT_EQ(Popup()->RateText(), "Transfering 10.0K bytes per second.");
     Feed(std::string_view(data).substr(30720));
     m_fileServer.Send("OK\n");
-    EXPECT_TRUE(PumpUntil([&] { return Client().QueueLength() == 1; }));
+    // The queue shrinks before the next request goes out: wait for the request
+    // itself, or the server may look before the hub has written it.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return Client().QueueLength() == 1 && Client().State() == DownloadClient::kRequestSent; }));
     EXPECT_EQ(Popup()->QueueText(), "1 file to download");
     EXPECT_TRUE(PopupShown()) << "one file is still to come";
     EXPECT_EQ(m_fileServer.Lines(), (Lines{"D\ttwo.dat\t0\t0"}));

@@ -9,6 +9,7 @@
 #include "gadgets/ListBox.h"
 #include "gadgets/StaticBitmap.h"
 #include "gadgets/TextInput.h"
+#include "hub/options/OptionsScreen.h"
 #include "hub/views/ExitDialog.h"
 #include "hub/views/PowerMap.h"
 #include "tests/hub/protocol/LoopbackServer.h"
@@ -241,8 +242,16 @@ TEST_F(MainScreenTest, SideButtonsAskTheServerByNameAndExitQuitsWithoutAnExitMes
         const Lines expected =
             std::string(button->Name()) == "Help" ? Lines{} : Lines{std::string("IB\t") + button->Name()};
         EXPECT_EQ(After([&] { Click(button); }), expected) << button->Name();
+        if (expected.empty()) {
+            // Help opens the options screen over everything; back saves
+            // them (the display setting goes out again) and closes it.
+            ASSERT_TRUE(Root()->FindOptionsScreen()->IsShown());
+            EXPECT_EQ(After([&] { Click(Root()->FindOptionsScreen()->BackButton()); }), Lines{"Opt\t"});
+        }
     }
     EXPECT_EQ(After([&] { Click(Root()->OptionsButton()); }), Lines{});
+    ASSERT_TRUE(Root()->FindOptionsScreen()->IsShown());
+    EXPECT_EQ(After([&] { Click(Root()->FindOptionsScreen()->BackButton()); }), Lines{"Opt\t"});
     EXPECT_FALSE(m_hub->QuitRequested());
     Click(Root()->ExitButton());
     EXPECT_TRUE(m_hub->QuitRequested());
