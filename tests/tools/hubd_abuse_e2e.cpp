@@ -344,8 +344,28 @@ TEST(HubdAbuseTest, TwoHubsChatWhileTwoHundredClientsAbuseTheServer) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":quarantine_size_mb=16";
 #endif
+    // The silent clients' time to sign in: short, for a quick test, but far
+    // longer than a real hub takes from its connect to its sign-in on a busy
+    // machine (several seconds under the sanitizers).
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string signInSeconds = "30";
+#else
+    const std::string signInSeconds = "5";
+#endif
+    // The demo world, with the welcome's datagram check waiting 30 s for its
+    // replies instead of 3: a hub reports as soon as all of them came, and on
+    // a machine this busy their way through two loaded processes may take
+    // longer than 3 s. A lost reply still shows as fewer than 5.
+    std::string world;
+    ASSERT_EQ(test::RunProgram({test::BinDir() + "/vt2hubd", "--dump-world"}, &world), 0);
+    const std::string probe = "@probe lobby | 5 | 20 | 3000\n";
+    const size_t at = world.find(probe);
+    ASSERT_NE(at, std::string::npos) << "the demo world's datagram check";
+    world.replace(at, probe.size(), "@probe lobby | 5 | 20 | 30000\n");
+    test::WriteFile(dir / "abuse.world", world);
     test::Child server({test::BinDir() + "/vt2hubd", "--port", "0", "--file-port", "off", "--udp-port", "0",
-                        "--update-port", "off", "--port-file", dir / "ports", "--sign-in-timeout", "2"},
+                        "--update-port", "off", "--port-file", dir / "ports", "--world", dir / "abuse.world",
+                        "--sign-in-timeout", signInSeconds},
                        dir.Path().string(), env, dir / "hubd.out");
     std::string port;
     ASSERT_TRUE(test::WaitFor([&] {
