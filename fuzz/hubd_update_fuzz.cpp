@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FakeClock clock;
     hubd::UniqueFd listener = hubd::OpenListener("127.0.0.1", 0, &error);
     if (!listener.Valid()) {
-        fuzz::Fail("cannot listen");
+        fuzz::Fail(("cannot listen: " + error).c_str()); // the machine, not the server: say why
     }
     std::vector<std::string> received;
     {

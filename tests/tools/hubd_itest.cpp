@@ -214,16 +214,32 @@ private:
     std::map<std::string, int> m_ports;
 };
 
-// A plain TCP client reading lines with time-outs.
+// A loopback address of this machine: 127.0.0.1 and any other in 127/8,
+// so that a test can connect from several addresses.
+sockaddr_in Loopback(const char* address, int port = 0) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, address, &a.sin_addr);
+    return a;
+}
+
+// A plain TCP client reading lines with time-outs. It connects from the
+// given loopback address, and with a receive buffer of the given size (0: the
+// system's) for a peer that is meant to fall behind.
 class LineClient {
 public:
-    explicit LineClient(int port) {
+    explicit LineClient(int port, const char* from = "127.0.0.1", int receiveBuffer = 0) {
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (receiveBuffer > 0) {
+            setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        }
+        const sockaddr_in local = Loopback(from);
+        if (bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            ADD_FAILURE() << "bind to " << from << ": " << std::strerror(errno);
+        }
+        const sockaddr_in address = Loopback("127.0.0.1", port);
+        if (connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             ADD_FAILURE() << "connect to " << port << ": " << std::strerror(errno);
         }
     }
@@ -244,15 +260,17 @@ public:
         Close();
     }
 
-    void SendRaw(const std::string& bytes) {
+    // Returns false when the server ended the connection before it took everything.
+    bool SendRaw(const std::string& bytes) {
         size_t sent = 0;
         while (sent < bytes.size()) {
             const ssize_t n = send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (n <= 0) {
-                return; // the server may have dropped us; the caller checks what it expects
+                return false; // the server may have dropped us; the caller checks what it expects
             }
             sent += static_cast<size_t>(n);
         }
+        return true;
     }
     void Send(const Fields& fields) { SendRaw(Join(fields) + "\n"); }
 
@@ -824,47 +842,275 @@ TEST(HubdTest, FileServerSendsGzipAndResumesOnlyAMatchingPrefix) {
     ASSERT_TRUE(client.Expect({"NO", "*"}));
 }
 
-TEST(HubdTest, DatagramResponderAnswersStoCWithNumberedReplies) {
-    Server server;
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(server.Port("udp")));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    auto send = [&](const std::string& text) {
-        sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    };
-    auto receiveAll = [&](int quietMs) {
-        std::vector<std::string> replies;
-        pollfd p{fd, POLLIN, 0};
-        while (poll(&p, 1, quietMs) > 0) {
-            char buffer[256];
-            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-            replies.emplace_back(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+// A datagram socket of the test's own on a loopback address.
+class DatagramClient {
+public:
+    DatagramClient(int serverPort, const char* from) : m_to(Loopback("127.0.0.1", serverPort)) {
+        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
+        const sockaddr_in local = Loopback(from);
+        EXPECT_EQ(bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0) << from;
+        socklen_t length = sizeof m_local;
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&m_local), &length);
+    }
+    ~DatagramClient() { close(m_fd); }
+    DatagramClient(const DatagramClient&) = delete;
+    DatagramClient& operator=(const DatagramClient&) = delete;
+
+    void Send(const std::string& text) {
+        sendto(m_fd, text.data(), text.size(), 0, reinterpret_cast<const sockaddr*>(&m_to), sizeof m_to);
+    }
+    // The next datagram, or nothing within the time.
+    std::optional<std::string> Receive(int timeoutMs = 5000) {
+        pollfd p{m_fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) != 1) {
+            return std::nullopt;
         }
-        return replies;
+        char buffer[256];
+        const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
+        return std::string(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    }
+    // "a.b.c.d:port" as the server's transcript names this socket.
+    std::string Name() const {
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &m_local.sin_addr, text, sizeof text);
+        return std::string(text) + ":" + std::to_string(ntohs(m_local.sin_port));
+    }
+
+private:
+    int m_fd = -1;
+    sockaddr_in m_to;
+    sockaddr_in m_local{};
+};
+
+// Waits until the server's transcript holds the text (count times).
+bool LogHas(const Server& server, const std::string& text, size_t count = 1) {
+    return test::WaitFor(
+        [&] {
+            const std::string log = server.Log();
+            size_t found = 0;
+            for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+                ++found;
+            }
+            return found >= count;
+        },
+        10000);
+}
+
+// The responder is not a reflection amplifier: it answers only a check the
+// hub service started, from the address its pilot signed in from, once, with
+// no more replies than the check asked for (and never more than its cap), at
+// the check's own spacing, and within a budget per address.
+TEST(HubdTest, DatagramResponderAnswersOnlyTheChecksItStarted) {
+    test::TempDir dir;
+    test::WriteFile(dir / "probe.world", std::string("[lobby]\n"
+                                                     "C | S | in\n"
+                                                     "[button Check]\n"
+                                                     "@probe check | 3 | 0 | 5000\n"
+                                                     "[button Slow]\n"
+                                                     "@probe slow | 2 | 100 | 5000\n"
+                                                     "[button Many]\n"
+                                                     "@probe many | 100000 | 0 | 5000\n"));
+    Server server({"--world", dir / "probe.world"});
+    const int udp = server.Port("udp");
+    auto signIn = [](LineClient& pilot) {
+        pilot.Send({"V", "47"});
+        pilot.Send({"A", "key"});
+        ASSERT_TRUE(pilot.Expect({"C", "S", "in"}));
     };
-    send("hello");
-    send("");
-    send("StoC 7 x 0");
-    send("StoC 7 3 0");
-    EXPECT_EQ(receiveAll(500), std::vector<std::string>({"A7.", "A7.", "A7."}));
-    send("StoC 8 2 100"); // 100 ms apart
-    // The gap between the two arrivals: the server may be late, never early
-    // (a few milliseconds are left for the clocks' granularity).
+    auto check = [](LineClient& pilot, const std::string& button) {
+        pilot.Send({"IB", button});
+        return pilot.Expect({"UStoC", "**"});
+    };
+    auto receiveAll = [](DatagramClient& socket, const std::string& reply, size_t count) {
+        std::vector<std::string> got;
+        while (got.size() < count) {
+            std::optional<std::string> datagram = socket.Receive();
+            if (!datagram) {
+                break;
+            }
+            got.push_back(*datagram);
+        }
+        return got == std::vector<std::string>(count, reply);
+    };
+
+    LineClient pilot(server.Port("hub"));
+    signIn(pilot);
+    DatagramClient mine(udp, "127.0.0.1");
+    DatagramClient other(udp, "127.0.0.2");
+
+    // Nothing was started: garbage and a well-formed request alike are ignored.
+    mine.Send("hello");
+    mine.Send("StoC 7 3 0");
+    ASSERT_TRUE(LogHas(server, "ignored: no check was started for " + mine.Name()));
+
+    // A check started for the pilot: its address is answered, once.
+    std::optional<Fields> ustoc = check(pilot, "Check");
+    ASSERT_TRUE(ustoc);
+    EXPECT_EQ(*ustoc, (Fields{"UStoC", "check", "3", "0", "5000"}));
+    other.Send("StoC 8 3 0");
+    ASSERT_TRUE(LogHas(server, "ignored: no check was started for " + other.Name()));
+    mine.Send("StoC 9 3 0");
+    EXPECT_TRUE(receiveAll(mine, "A9.", 3));
+    mine.Send("StoC 10 3 0");
+    ASSERT_TRUE(LogHas(server, "ignored: no check was started for " + mine.Name(), 2));
+    EXPECT_FALSE(mine.Receive(0)) << "nothing came for the request before or the repeat";
+
+    // The check's own reply count and spacing count, not the request's, and
+    // the count has a cap.
+    ASSERT_TRUE(check(pilot, "Slow"));
+    mine.Send("StoC 11 50 0");
     std::vector<std::chrono::steady_clock::time_point> arrivals;
     for (int i = 0; i < 2; ++i) {
-        pollfd p{fd, POLLIN, 0};
-        ASSERT_EQ(poll(&p, 1, 5000), 1) << "reply " << i;
+        ASSERT_EQ(mine.Receive().value_or(""), "A11.") << "reply " << i;
         arrivals.push_back(std::chrono::steady_clock::now());
-        char buffer[256];
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        EXPECT_EQ(std::string(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0))), "A8.");
     }
+    // The server may be late, never early (a few milliseconds are left for
+    // the clocks' granularity).
     EXPECT_GE(arrivals[1] - arrivals[0], std::chrono::milliseconds(95));
-    send("StoC 9 100000 0");
-    EXPECT_EQ(receiveAll(500).size(), 50u);
-    close(fd);
+    ustoc = check(pilot, "Many");
+    ASSERT_TRUE(ustoc);
+    EXPECT_EQ((*ustoc)[2], "10");
+    mine.Send("StoC 12 100000 0");
+    EXPECT_TRUE(receiveAll(mine, "A12.", 10));
+    ASSERT_TRUE(LogHas(server, "replying 10 times to " + mine.Name()));
+
+    // A pilot who left is not answered any more.
+    {
+        LineClient leaver(server.Port("hub"), "127.0.0.3");
+        signIn(leaver);
+        ASSERT_TRUE(check(leaver, "Check"));
+    }
+    ASSERT_TRUE(LogHas(server, "hub#2 * peer closed"));
+    DatagramClient gone(udp, "127.0.0.3");
+    gone.Send("StoC 1 3 0");
+    ASSERT_TRUE(LogHas(server, "ignored: no check was started for " + gone.Name()));
+
+    // However many checks a pilot gets started, one address gets a share of
+    // replies that refills slowly (20 at once, then 4 a second): here at
+    // most 20 more, and 4 for each second the checks took.
+    const auto begin = std::chrono::steady_clock::now();
+    size_t replies = 0;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(check(pilot, "Many"));
+        mine.Send("StoC " + std::to_string(100 + i) + " 10 0");
+    }
+    ASSERT_TRUE(test::WaitFor([&] {
+        const std::string log = server.Log();
+        size_t answered = 0, refused = 0;
+        for (size_t at = log.find("replying 10 times to " + mine.Name()); at != std::string::npos;
+             at = log.find("replying 10 times to " + mine.Name(), at + 1)) {
+            ++answered;
+        }
+        for (size_t at = log.find("had its share of replies"); at != std::string::npos;
+             at = log.find("had its share of replies", at + 1)) {
+            ++refused;
+        }
+        replies = (answered - 1) * 10; // the first was the check above
+        return answered - 1 + refused == 10;
+    }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_LE(static_cast<double>(replies), 20.0 + 4.0 * (seconds + 1.0));
+}
+
+// One address cannot take every slot: the hub and file services take 16
+// connections from it (the hub tells the next one why it is turned away),
+// while pilots from elsewhere still come in.
+TEST(HubdTest, OneAddressGetsOnlyItsShareOfConnections) {
+    Server server;
+    for (const char* service : {"hub", "file"}) {
+        std::vector<std::unique_ptr<LineClient>> held;
+        for (int i = 0; i < 16; ++i) {
+            held.push_back(std::make_unique<LineClient>(server.Port(service), "127.0.0.9"));
+        }
+        if (std::string(service) == "file") {
+            for (auto& client : held) {
+                ASSERT_TRUE(client->Expect({"OK", "*"}));
+            }
+        }
+        LineClient refused(server.Port(service), "127.0.0.9");
+        if (std::string(service) == "hub") {
+            EXPECT_TRUE(refused.Expect({"die", "Too many connections from your address."}));
+        } else {
+            EXPECT_FALSE(refused.ReadLine()) << "no greeting";
+        }
+        EXPECT_TRUE(refused.ClosedByPeer()) << service;
+        EXPECT_TRUE(LogHas(server, "too many connections from this address")) << service;
+
+        LineClient elsewhere(server.Port(service), "127.0.0.10");
+        if (std::string(service) == "hub") {
+            SignInWithKey(elsewhere);
+        } else {
+            EXPECT_TRUE(elsewhere.Expect({"OK", "*"}));
+        }
+        // A slot given back can be taken again.
+        held.pop_back();
+        ASSERT_TRUE(LogHas(server, std::string(service) + "#16 * peer closed"));
+        LineClient again(server.Port(service), "127.0.0.9");
+        if (std::string(service) == "hub") {
+            SignInWithKey(again);
+        } else {
+            EXPECT_TRUE(again.Expect({"OK", "*"}));
+        }
+    }
+}
+
+// A connection that has not signed in within the time is told so and
+// dropped, whether it said nothing or stopped after the version line; pilots
+// who signed in, or are choosing their call-sign, stay.
+TEST(HubdTest, ConnectionsThatDoNotSignInInTimeAreDropped) {
+    Server server({"--sign-in-timeout", "1", "--open-registration"});
+    LineClient pilot(server.Port("hub"));
+    SignInWithKey(pilot);
+    LineClient newcomer(server.Port("hub"));
+    newcomer.Send({"V", "47"});
+    newcomer.Send({"A", "nova", "pw"});
+    ASSERT_TRUE(newcomer.Expect({"R", "N", "*"}));
+    LineClient silent(server.Port("hub"));
+    LineClient versionOnly(server.Port("hub"));
+    versionOnly.Send({"V", "47"});
+    ASSERT_TRUE(versionOnly.Expect({"V", "47"}));
+    for (LineClient* dropped : {&silent, &versionOnly}) {
+        EXPECT_TRUE(dropped->Expect({"die", "Sign-in took too long."}));
+        EXPECT_TRUE(dropped->ClosedByPeer());
+    }
+    ASSERT_TRUE(LogHas(server, "did not sign in in time", 2));
+    pilot.Send({"C", "A", "still here"});
+    EXPECT_TRUE(pilot.Expect({"C", "A", "*", "still here"}));
+    newcomer.Send({"R", "N", "Nova"});
+    EXPECT_TRUE(newcomer.Expect({"R", "D", "*"}));
+}
+
+// A pilot who asks and asks but never reads is dropped once its answers
+// waiting to go out pass a small bound (the server's queue, then what the
+// system buffers for it): far below the megabytes it asked for.
+TEST(HubdTest, APilotWhoNeverReadsIsDroppedSoon) {
+    Server server;
+    // How much one request brings, as a pilot who reads sees it.
+    LineClient reader(server.Port("hub"));
+    SignInWithKey(reader);
+    reader.Send({"C", "A", "before"});
+    ASSERT_TRUE(reader.Expect({"C", "A", "*", "before"}));
+    reader.Send({"IB", "Clans"});
+    reader.Send({"C", "A", "after"});
+    size_t answer = 0;
+    for (std::optional<std::string> line = reader.ReadLine();
+         line && line->find("\tafter") == std::string::npos; line = reader.ReadLine()) {
+        answer += line->size() + 1;
+    }
+    ASSERT_GT(answer, 100u);
+
+    LineClient lazy(server.Port("hub"), "127.0.0.1", 4096);
+    SignInWithKey(lazy);
+    const size_t requests = (4u << 20) / answer;
+    std::string flood;
+    for (size_t i = 0; i < requests; ++i) {
+        flood += "IB\tClans\n";
+    }
+    lazy.SendRaw(flood);
+    EXPECT_TRUE(lazy.ClosedByPeer(20000));
+    EXPECT_TRUE(LogHas(server, "peer does not read"));
+    reader.Send({"C", "A", "fine"});
+    EXPECT_TRUE(reader.Expect({"C", "A", "*", "fine"}));
 }
 
 TEST(HubdTest, UpdateServerAnswersFromTheVersionsFile) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vt2::hubd {
@@ -42,24 +43,44 @@ Client* FindOpenClient(std::map<uint32_t, Client>& clients, uint64_t token) {
     return it == clients.end() || it->second.conn->IsClosed() ? nullptr : &it->second;
 }
 
-// Accepts every waiting connection; beyond maxClients newcomers are refused.
+// How many connections a service takes, in all and from one address. One
+// address holding every slot would lock every other pilot out.
+struct ClientLimits {
+    size_t total;
+    size_t perAddress;
+};
+
+// Accepts every waiting connection; newcomers beyond the limits are refused,
+// after the refusal line (when there is one) was offered to them.
 // onAccepted(client) runs for each one taken, after it is logged.
 template <typename Client, typename OnAccepted>
 void AcceptClients(const UniqueFd& listener, std::map<uint32_t, Client>& clients, uint32_t& nextId,
-                   size_t maxClients, Log& log, const char* service, OnAccepted onAccepted) {
+                   ClientLimits limits, Log& log, const char* service, std::string_view refusal,
+                   OnAccepted onAccepted) {
     for (;;) {
         std::string peer;
-        UniqueFd fd = AcceptOne(listener.Get(), &peer);
+        uint32_t address = 0;
+        UniqueFd fd = AcceptOne(listener.Get(), &peer, &address);
         if (!fd.Valid()) {
             return;
         }
         const uint32_t id = nextId++;
-        if (clients.size() >= maxClients) {
-            log.Event(service, id, "refused " + peer + ": too many connections");
+        size_t fromAddress = 0;
+        for (const auto& [otherId, other] : clients) {
+            if (!other.conn->IsClosed() && other.conn->Address() == address) {
+                ++fromAddress;
+            }
+        }
+        const char* why = clients.size() >= limits.total     ? "too many connections"
+                          : fromAddress >= limits.perAddress ? "too many connections from this address"
+                                                             : nullptr;
+        if (why != nullptr) {
+            log.Event(service, id, "refused " + peer + ": " + why);
+            Refuse(std::move(fd), refusal);
             continue;
         }
         Client& client = clients[id];
-        client.conn = std::make_unique<Connection>(std::move(fd), id, peer);
+        client.conn = std::make_unique<Connection>(std::move(fd), id, peer, address);
         log.Event(service, id, "connected from " + peer);
         onAccepted(client);
     }

@@ -20,9 +20,10 @@ constexpr size_t kMaxClients = 64;
 
 } // namespace
 
-FileServer::FileServer(UniqueFd listener, FileSet& files, Log& log, uint32_t idleTimeoutMs)
+FileServer::FileServer(UniqueFd listener, FileSet& files, Log& log, uint32_t idleTimeoutMs,
+                       size_t maxPerAddress)
     : m_listener(std::move(listener)), m_files(files), m_log(log), m_port(BoundPort(m_listener.Get())),
-      m_idleTimeoutMs(idleTimeoutMs) {}
+      m_idleTimeoutMs(idleTimeoutMs), m_maxPerAddress(maxPerAddress) {}
 
 void FileServer::Collect(std::vector<PollEntry>& entries) {
     // Input waiting behind a transfer is not read further until then.
@@ -48,10 +49,11 @@ void FileServer::OnReady(uint64_t token, short revents) {
 }
 
 void FileServer::Accept() {
-    AcceptClients(m_listener, m_clients, m_nextId, kMaxClients, m_log, "file", [this](Client& client) {
-        Send(client, "OK\tvt2hubd file server");
-        client.conn->Flush();
-    });
+    AcceptClients(m_listener, m_clients, m_nextId, ClientLimits{kMaxClients, m_maxPerAddress}, m_log, "file",
+                  "", [this](Client& client) {
+                      Send(client, "OK\tvt2hubd file server");
+                      client.conn->Flush();
+                  });
 }
 
 void FileServer::Serve(Client& client) {

@@ -19,7 +19,8 @@ class Log;
 // transfer resumes after it, otherwise it starts over at 0.
 class FileServer : public Service {
 public:
-    FileServer(UniqueFd listener, FileSet& files, Log& log, uint32_t idleTimeoutMs);
+    FileServer(UniqueFd listener, FileSet& files, Log& log, uint32_t idleTimeoutMs,
+               size_t maxPerAddress = kDefaultConnectionsPerAddress);
     uint16_t Port() const { return m_port; }
 
     void Collect(std::vector<PollEntry>& entries) override;
@@ -43,6 +44,7 @@ private:
     Log& m_log;
     uint16_t m_port;
     uint32_t m_idleTimeoutMs;
+    size_t m_maxPerAddress;
     uint32_t m_nextId = 1;
     std::map<uint32_t, Client> m_clients;
 };

@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "tools/hubd/server/Accounts.h"
 #include "tools/hubd/server/Clients.h"
+#include "tools/hubd/server/DatagramResponder.h"
 #include "tools/hubd/server/FileSet.h"
 #include "tools/hubd/server/Log.h"
 #include "tools/hubd/server/Wire.h"
@@ -20,6 +21,8 @@ constexpr size_t kMaxSentLine = 8190;
 constexpr size_t kMaxClients = 256;
 constexpr size_t kMinCallSign = 3;
 constexpr size_t kMaxCallSign = 16;
+// What the system buffers for a pilot on our side: a push's worth of lines.
+constexpr int kPilotSendBuffer = 64 << 10;
 
 } // namespace
 
@@ -64,16 +67,20 @@ void HubService::OnReady(uint64_t token, short revents) {
 }
 
 void HubService::Accept() {
-    AcceptClients(m_listener, m_clients, m_nextId, kMaxClients, m_log, "hub", [this](Client& client) {
-        client.lastPing = GetTickCount();
-        if (m_scripting && !m_scriptClaimed) {
-            m_scriptClaimed = true;
-            m_scriptClient = client.conn->Id();
-            client.scripted = true;
-            m_stepStarted = GetTickCount();
-            m_log.Event("hub", client.conn->Id(), "played by the script");
-        }
-    });
+    AcceptClients(m_listener, m_clients, m_nextId, ClientLimits{kMaxClients, m_config.maxPerAddress}, m_log,
+                  "hub", "die\tToo many connections from your address.\n", [this](Client& client) {
+                      client.connectedAt = GetTickCount();
+                      client.lastPing = client.connectedAt;
+                      client.conn->SetQueueLimit(kMaxQueuedPerPilot);
+                      client.conn->LimitSendBuffer(kPilotSendBuffer);
+                      if (m_scripting && !m_scriptClaimed) {
+                          m_scriptClaimed = true;
+                          m_scriptClient = client.conn->Id();
+                          client.scripted = true;
+                          m_stepStarted = GetTickCount();
+                          m_log.Event("hub", client.conn->Id(), "played by the script");
+                      }
+                  });
 }
 
 void HubService::Serve(Client& client) {
@@ -130,6 +137,10 @@ void HubService::Drop(Client& client, const std::string& reason) {
 
 bool HubService::SignedIn(const Client& client) const {
     return client.state == State::Ready || client.state == State::Playing;
+}
+
+bool HubService::Authenticated(const Client& client) const {
+    return client.state != State::AwaitVersion && client.state != State::AwaitLogin;
 }
 
 void HubService::HandleLine(Client& client, const std::string& line) {
@@ -386,6 +397,14 @@ void HubService::Tick(uint32_t now) {
             Drop(client, "idle");
             continue;
         }
+        // A connection that never signs in only holds a slot; many of them
+        // would lock every pilot out.
+        if (!client.scripted && !Authenticated(client) && m_config.signInTimeoutMs > 0 &&
+            now - client.connectedAt >= m_config.signInTimeoutMs) {
+            Send(client, {"die", "Sign-in took too long."});
+            Drop(client, "did not sign in in time");
+            continue;
+        }
         PumpPushes(client);
         conn.Flush();
     }
@@ -399,6 +418,9 @@ void HubService::Tick(uint32_t now) {
             continue;
         }
         m_log.Event("hub", it->first, client.conn->CloseReason());
+        if (m_responder != nullptr) {
+            m_responder->Forget(it->first);
+        }
         const bool wasIn = SignedIn(client) && !client.scripted;
         const std::string callSign = client.callSign;
         LeaveGame(client);
@@ -431,6 +453,10 @@ int HubService::NextWaitMs(uint32_t now) const {
         if (m_config.pingIntervalMs > 0 && SignedIn(client)) {
             consider(static_cast<int64_t>(m_config.pingIntervalMs) -
                      static_cast<int32_t>(now - client.lastPing));
+        }
+        if (m_config.signInTimeoutMs > 0 && !client.scripted && !Authenticated(client)) {
+            consider(static_cast<int64_t>(m_config.signInTimeoutMs) -
+                     static_cast<int32_t>(now - client.connectedAt));
         }
     }
     if (m_scripting && !m_scriptDone) {

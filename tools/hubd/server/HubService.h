@@ -15,6 +15,7 @@
 namespace vt2::hubd {
 
 class Accounts;
+class DatagramResponder;
 class FileSet;
 class Log;
 
@@ -24,6 +25,10 @@ struct HubConfig {
     uint32_t pingIntervalMs = 30000; // zig to every pilot; 0 never
     uint32_t idleTimeoutMs = 200000; // the hub sends hi every 60 s
     uint64_t pushMax = 65536;        // larger files are offered for the file server instead
+    // A connection must have signed in (or be choosing its call-sign) this
+    // long after it was made; 0 never.
+    uint32_t signInTimeoutMs = 60000;
+    size_t maxPerAddress = kDefaultConnectionsPerAddress;
 };
 
 // The hub protocol: version exchange, sign-in with keys or accounts, the
@@ -38,6 +43,13 @@ public:
     uint16_t Port() const { return m_port; }
 
     void SetScript(std::vector<ScriptStep> steps);
+    // The responder that answers the datagram checks this service starts.
+    void SetResponder(DatagramResponder* responder) { m_responder = responder; }
+
+    // What one pilot may have queued: far more than any answer or burst of
+    // chat takes, far less than a server with every slot taken could afford
+    // many times over. A pilot who does not read is dropped there.
+    static constexpr size_t kMaxQueuedPerPilot = 128u << 10;
 
     void Collect(std::vector<PollEntry>& entries) override;
     void OnReady(uint64_t token, short revents) override;
@@ -69,6 +81,7 @@ private:
         std::set<std::string> options;
         int game = -1; // arena while playing; -1 training or none
         int team = -1; // team while playing; -1 observing
+        uint32_t connectedAt = 0;
         uint32_t lastPing = 0;
         uint32_t pingCount = 0;
         std::deque<Push> pushes;
@@ -86,6 +99,8 @@ private:
     void Notice(Client& client, const std::string& text);
     void Drop(Client& client, const std::string& reason);
     bool SignedIn(const Client& client) const;
+    // Past the sign-in proper: choosing a call-sign, in the lobby or playing.
+    bool Authenticated(const Client& client) const;
 
     // Sign-in and call-sign.
     void HandleLine(Client& client, const std::string& line);
@@ -130,6 +145,7 @@ private:
     FileSet& m_files;
     Log& m_log;
     EventLoop& m_loop;
+    DatagramResponder* m_responder = nullptr;
     uint16_t m_port;
     uint32_t m_nextId = 1;
     uint32_t m_nextGuest = 1;

@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "tools/hubd/server/DatagramResponder.h"
 #include "tools/hubd/server/FileSet.h"
 #include "tools/hubd/server/HubService.h"
 #include "tools/hubd/server/Log.h"
@@ -202,15 +203,28 @@ void HubService::RunDirective(Client& client, const WorldItem& item, const World
     if (item.name == "arenas") {
         SendArenas(client);
     } else if (item.name == "probe") {
-        if (m_config.udpPort == 0) {
+        if (m_config.udpPort == 0 || !SignedIn(client)) {
             return;
         }
+        auto number = [&item](size_t index, long long fallback) {
+            return index < item.fields.size() && !item.fields[index].empty() ? ParseNumber(item.fields[index])
+                                                                             : fallback;
+        };
         const std::string name = item.fields.empty() || item.fields[0].empty() ? "lobby" : item.fields[0];
-        const std::string count = item.fields.size() > 1 ? item.fields[1] : "5";
-        const std::string spacing = item.fields.size() > 2 ? item.fields[2] : "20";
-        const std::string timeout = item.fields.size() > 3 ? item.fields[3] : "3000";
+        // The hub waits for as many replies as it is told; the responder sends
+        // no more than its own cap.
+        const int count =
+            static_cast<int>(std::clamp<long long>(number(1, 5), 0, DatagramResponder::kMaxReplies));
+        const int spacing =
+            static_cast<int>(std::clamp<long long>(number(2, 20), 0, DatagramResponder::kMaxSpacingMs));
+        const long long timeout = std::clamp<long long>(number(3, 3000), 0, DatagramResponder::kMaxWaitMs);
+        if (m_responder != nullptr) {
+            m_responder->Expect(client.conn->Id(), client.conn->Address(), count, spacing,
+                                static_cast<uint32_t>(timeout));
+        }
         Send(client, {"Uaddr", "udp://" + PublicHost(client) + ":" + std::to_string(m_config.udpPort)});
-        Send(client, {"UStoC", name, count, spacing, timeout});
+        Send(client,
+             {"UStoC", name, std::to_string(count), std::to_string(spacing), std::to_string(timeout)});
     } else if (item.name == "files") {
         CheckFiles(client);
     } else if (item.name == "train") {

@@ -105,7 +105,36 @@ std::string LocalAddress(int fd) {
     return FormatAddress(address);
 }
 
-UniqueFd AcceptOne(int listenFd, std::string* peer) {
+namespace {
+
+// Ends our side in order and swallows what the peer already sent: closing
+// with unread input makes the system reset the connection, which can throw
+// away the last line we sent.
+void CloseGently(UniqueFd& fd) {
+    ::shutdown(fd.Get(), SHUT_WR);
+    char discard[4096];
+    for (int i = 0; i < 16 && ::recv(fd.Get(), discard, sizeof discard, MSG_DONTWAIT) > 0; ++i) {
+    }
+    fd.Reset();
+}
+
+} // namespace
+
+void Refuse(UniqueFd fd, std::string_view line) {
+    if (!line.empty()) {
+        [[maybe_unused]] const ssize_t n =
+            ::send(fd.Get(), line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+    CloseGently(fd);
+}
+
+std::string FormatIPv4(uint32_t address) {
+    sockaddr_in a{};
+    a.sin_addr.s_addr = htonl(address);
+    return FormatAddress(a);
+}
+
+UniqueFd AcceptOne(int listenFd, std::string* peer, uint32_t* peerAddress) {
     sockaddr_in address{};
     socklen_t length = sizeof address;
     UniqueFd fd(
@@ -114,12 +143,16 @@ UniqueFd AcceptOne(int listenFd, std::string* peer) {
         int on = 1;
         setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         *peer = FormatAddress(address) + ":" + std::to_string(ntohs(address.sin_port));
+        if (peerAddress != nullptr) {
+            *peerAddress = ntohl(address.sin_addr.s_addr);
+        }
     }
     return fd;
 }
 
-Connection::Connection(UniqueFd fd, uint32_t id, std::string peer)
-    : m_fd(std::move(fd)), m_id(id), m_peer(std::move(peer)), m_lastActivity(GetTickCount()) {
+Connection::Connection(UniqueFd fd, uint32_t id, std::string peer, uint32_t address)
+    : m_fd(std::move(fd)), m_id(id), m_peer(std::move(peer)), m_address(address),
+      m_lastActivity(GetTickCount()) {
     m_localHost = LocalAddress(m_fd.Get());
 }
 
@@ -170,8 +203,8 @@ void Connection::Send(std::string_view bytes) {
     if (m_closed) {
         return;
     }
-    if (Queued() + bytes.size() > kMaxQueued) {
-        Close("peer does not read (output queue full)");
+    if (Queued() + bytes.size() > m_queueLimit) {
+        Close("peer does not read (" + std::to_string(Queued()) + " bytes queued)");
         return;
     }
     if (m_outPos > 0 && m_outPos == m_out.size()) {
@@ -210,6 +243,10 @@ bool Connection::Flush() {
     return !m_closed;
 }
 
+void Connection::LimitSendBuffer(int bytes) {
+    setsockopt(m_fd.Get(), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+}
+
 void Connection::Touch() {
     m_lastActivity = GetTickCount();
 }
@@ -218,14 +255,8 @@ void Connection::Close(std::string_view reason) {
     if (!m_closed) {
         m_closed = true;
         m_closeReason = reason;
-        // Closing with unread input makes the system reset the connection,
-        // which can throw away the last lines we sent (a "die" with its
-        // reason). Say we are done and swallow what is already there first.
-        ::shutdown(m_fd.Get(), SHUT_WR);
-        char discard[4096];
-        for (int i = 0; i < 16 && ::recv(m_fd.Get(), discard, sizeof discard, MSG_DONTWAIT) > 0; ++i) {
-        }
-        m_fd.Reset();
+        // The last lines we sent may be a "die" with its reason.
+        CloseGently(m_fd);
     }
 }
 

@@ -30,6 +30,10 @@ private:
     int m_fd = -1;
 };
 
+// Connections a service takes from one address unless told otherwise: a
+// household or a LAN party behind one router, but never the whole server.
+constexpr size_t kDefaultConnectionsPerAddress = 16;
+
 // Opens a non-blocking listening TCP socket (port 0: the system picks one).
 // On failure returns an invalid fd and sets *error.
 UniqueFd OpenListener(const std::string& bindAddress, uint16_t port, std::string* error);
@@ -42,16 +46,20 @@ std::string LocalAddress(int fd);
 
 // One accepted TCP connection. Input is kept up to a bound; output is queued
 // and written as the socket allows. A peer that stops reading is dropped when
-// its queue passes the hard limit, so it can never grow the server's memory.
+// its queue passes the limit, so it can never grow the server's memory.
 class Connection {
 public:
-    static constexpr size_t kMaxQueued = 8u << 20;
+    // The limit unless the service sets its own: above what the file and
+    // update servers ever queue (they refill only below a low-water mark).
+    static constexpr size_t kDefaultQueueLimit = 1u << 20;
 
-    Connection(UniqueFd fd, uint32_t id, std::string peer);
+    // address: the peer's IPv4 address in host order.
+    Connection(UniqueFd fd, uint32_t id, std::string peer, uint32_t address = 0);
 
     uint32_t Id() const { return m_id; }
     int Fd() const { return m_fd.Get(); }
     const std::string& Peer() const { return m_peer; }
+    uint32_t Address() const { return m_address; }
     const std::string& LocalHost() const { return m_localHost; }
 
     // Reads what the socket holds, keeping at most maxBuffered bytes of input.
@@ -66,7 +74,12 @@ public:
     // Raw access for services that mix lines and data.
     std::string& Input() { return m_in; }
 
+    // Queues bytes; a connection whose queue would pass its limit is closed.
     void Send(std::string_view bytes);
+    void SetQueueLimit(size_t bytes) { m_queueLimit = bytes; }
+    // Caps what the system buffers for the peer on its side, so that a peer
+    // that stops reading costs little there too.
+    void LimitSendBuffer(int bytes);
     bool WantsWrite() const { return m_outPos < m_out.size(); }
     size_t Queued() const { return m_out.size() - m_outPos; }
     // Writes as much as the socket takes. Returns false on a write error.
@@ -88,7 +101,9 @@ private:
     UniqueFd m_fd;
     uint32_t m_id;
     std::string m_peer;
+    uint32_t m_address;
     std::string m_localHost;
+    size_t m_queueLimit = kDefaultQueueLimit;
     std::string m_in;
     std::string m_out;
     size_t m_outPos = 0;
@@ -99,6 +114,12 @@ private:
 };
 
 // Accepts one pending connection; returns an invalid fd when none is pending.
-UniqueFd AcceptOne(int listenFd, std::string* peer);
+// *peer gets "a.b.c.d:port", *address the IPv4 address in host order.
+UniqueFd AcceptOne(int listenFd, std::string* peer, uint32_t* address = nullptr);
+// Closes a connection that is not taken, after offering it one short line
+// (none when empty). Nothing waits: a fresh socket takes a line at once.
+void Refuse(UniqueFd fd, std::string_view line);
+// "a.b.c.d" of an IPv4 address in host order.
+std::string FormatIPv4(uint32_t address);
 
 } // namespace vt2::hubd

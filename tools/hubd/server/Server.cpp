@@ -53,6 +53,10 @@ const char kUsage[] = "usage: vt2hubd [options]\n"
                       "  --log FILE            transcript of every line, both ways, with times\n"
                       "  --ping SECONDS        ping signed-in pilots this often (default 30, 0 never)\n"
                       "  --idle-timeout SECONDS  drop connections silent this long (default 200)\n"
+                      "  --sign-in-timeout SECONDS  drop hub connections not signed in this long\n"
+                      "                        after they were made (default 60, 0 never)\n"
+                      "  --max-per-address N   connections each service takes from one address\n"
+                      "                        (default 16)\n"
                       "  --verbose             connection events on standard error\n"
                       "  --help                this text\n";
 
@@ -184,6 +188,15 @@ bool ParseCommandLine(int argc, char** argv, ServerOptions* o, CommandAction* ac
                 *error = "--idle-timeout must be at least 1";
                 return false;
             }
+        } else if (arg == "--sign-in-timeout") {
+            ok = seconds(&o->signInSeconds);
+        } else if (arg == "--max-per-address") {
+            ok = value(&v);
+            if (ok &&
+                (!ParseUnsigned(v, &o->maxPerAddress) || o->maxPerAddress == 0 || o->maxPerAddress > 65535)) {
+                *error = "--max-per-address: not a number from 1 to 65535: " + v;
+                return false;
+            }
         } else if (arg == "--verbose") {
             o->verbose = true;
         } else {
@@ -275,11 +288,14 @@ int RunServer(const ServerOptions& options) {
     config.pingIntervalMs = options.pingSeconds * 1000;
     config.idleTimeoutMs = idleMs;
     config.pushMax = options.pushMax;
+    config.signInTimeoutMs = options.signInSeconds * 1000;
+    config.maxPerAddress = static_cast<size_t>(options.maxPerAddress);
     UniqueFd hubFd = OpenListener(options.bindAddress, static_cast<uint16_t>(options.hubPort), &error);
     if (!hubFd.Valid()) {
         return fail("hub: " + error);
     }
     HubService hub(std::move(hubFd), config, accounts, world, files, log, loop);
+    hub.SetResponder(responder.get());
     if (!options.scriptPath.empty()) {
         hub.SetScript(std::move(script));
     }
@@ -290,7 +306,7 @@ int RunServer(const ServerOptions& options) {
         if (!fd.Valid()) {
             return fail("file server: " + error);
         }
-        fileServer = std::make_unique<FileServer>(std::move(fd), files, log, idleMs);
+        fileServer = std::make_unique<FileServer>(std::move(fd), files, log, idleMs, config.maxPerAddress);
     }
 
     std::unique_ptr<UpdateServer> updateServer;
@@ -299,8 +315,9 @@ int RunServer(const ServerOptions& options) {
         if (!fd.Valid()) {
             return fail("update server: " + error);
         }
-        updateServer = std::make_unique<UpdateServer>(std::move(fd), std::move(products),
-                                                      !options.versionsPath.empty(), log, idleMs);
+        updateServer =
+            std::make_unique<UpdateServer>(std::move(fd), std::move(products), !options.versionsPath.empty(),
+                                           log, idleMs, config.maxPerAddress);
     }
 
     loop.Add(&hub);

@@ -25,6 +25,8 @@ struct ServerOptions {
     std::string logPath;
     uint32_t pingSeconds = 30;
     uint32_t idleSeconds = 200;
+    uint32_t signInSeconds = 60;
+    uint64_t maxPerAddress = 16;
     bool verbose = false;
 };
 

@@ -86,9 +86,10 @@ bool LoadVersions(const std::string& path, std::map<std::string, ProductVersion>
 }
 
 UpdateServer::UpdateServer(UniqueFd listener, std::map<std::string, ProductVersion> products,
-                           bool haveVersions, Log& log, uint32_t idleTimeoutMs)
+                           bool haveVersions, Log& log, uint32_t idleTimeoutMs, size_t maxPerAddress)
     : m_listener(std::move(listener)), m_products(std::move(products)), m_haveVersions(haveVersions),
-      m_log(log), m_port(BoundPort(m_listener.Get())), m_idleTimeoutMs(idleTimeoutMs) {}
+      m_log(log), m_port(BoundPort(m_listener.Get())), m_idleTimeoutMs(idleTimeoutMs),
+      m_maxPerAddress(maxPerAddress) {}
 
 void UpdateServer::Collect(std::vector<PollEntry>& entries) {
     CollectClients(this, m_listener, m_clients, entries, kMaxLineLength);
@@ -113,7 +114,8 @@ void UpdateServer::OnReady(uint64_t token, short revents) {
 }
 
 void UpdateServer::Accept() {
-    AcceptClients(m_listener, m_clients, m_nextId, kMaxClients, m_log, "update", [](Client&) {});
+    AcceptClients(m_listener, m_clients, m_nextId, ClientLimits{kMaxClients, m_maxPerAddress}, m_log,
+                  "update", "", [](Client&) {});
 }
 
 void UpdateServer::Serve(Client& client) {

@@ -33,7 +33,7 @@ bool LoadVersions(const std::string& path, std::map<std::string, ProductVersion>
 class UpdateServer : public Service {
 public:
     UpdateServer(UniqueFd listener, std::map<std::string, ProductVersion> products, bool haveVersions,
-                 Log& log, uint32_t idleTimeoutMs);
+                 Log& log, uint32_t idleTimeoutMs, size_t maxPerAddress = kDefaultConnectionsPerAddress);
     uint16_t Port() const { return m_port; }
 
     void Collect(std::vector<PollEntry>& entries) override;
@@ -62,6 +62,7 @@ private:
     Log& m_log;
     uint16_t m_port;
     uint32_t m_idleTimeoutMs;
+    size_t m_maxPerAddress;
     uint32_t m_nextId = 1;
     std::map<uint32_t, Client> m_clients;
 };
