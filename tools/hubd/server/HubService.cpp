@@ -71,14 +71,19 @@ void HubService::Accept() {
                   "hub", "die\tToo many connections from your address.\n", [this](Client& client) {
                       client.connectedAt = GetTickCount();
                       client.lastPing = client.connectedAt;
-                      client.conn->SetQueueLimit(kMaxQueuedPerPilot);
-                      client.conn->LimitSendBuffer(kPilotSendBuffer);
                       if (m_scripting && !m_scriptClaimed) {
+                          // The script's client is the hub under test: a script
+                          // may send thousands of long lines in one step, and
+                          // what it queues is bounded by the script itself.
+                          client.conn->SetQueueLimit(kMaxQueuedForScript);
                           m_scriptClaimed = true;
                           m_scriptClient = client.conn->Id();
                           client.scripted = true;
                           m_stepStarted = GetTickCount();
                           m_log.Event("hub", client.conn->Id(), "played by the script");
+                      } else {
+                          client.conn->SetQueueLimit(kMaxQueuedPerPilot);
+                          client.conn->LimitSendBuffer(kPilotSendBuffer);
                       }
                   });
 }

@@ -50,6 +50,7 @@ public:
     // chat takes, far less than a server with every slot taken could afford
     // many times over. A pilot who does not read is dropped there.
     static constexpr size_t kMaxQueuedPerPilot = 128u << 10;
+    static constexpr size_t kMaxQueuedForScript = 256u << 20;
 
     void Collect(std::vector<PollEntry>& entries) override;
     void OnReady(uint64_t token, short revents) override;
