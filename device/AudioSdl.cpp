@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <optional>
 
 namespace vt2 {
 
@@ -14,8 +15,9 @@ namespace {
 
 // ALSA writes its complaints (eight lines for a machine without a sound card,
 // twice over) straight to standard error, from inside SDL's attempt to open
-// the device. While the device is being opened its error handler is one that
-// says nothing; the failure itself is reported once, in the trace.
+// the device and from SDL's device-watching thread, which may get to them
+// only later. While SDL's audio is up its error handler is one that says
+// nothing; the failure itself is reported once, in the trace.
 class QuietAlsa {
 public:
     QuietAlsa() {
@@ -65,7 +67,7 @@ public:
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     bool Open() {
-        QuietAlsa quiet;
+        m_quiet.emplace();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Trace("sound: no audio driver (%s); playing nothing\n", SDL_GetError());
             return false;
@@ -117,6 +119,9 @@ private:
         self->Mix(reinterpret_cast<int16_t*>(stream), frames);
     }
 
+    // Destroyed after the destructor's body has shut SDL's audio (and its
+    // threads) down, so ALSA gets its own handler back only then.
+    std::optional<QuietAlsa> m_quiet;
     SDL_AudioDeviceID m_device = 0;
     bool m_subsystem = false;
 };
