@@ -351,12 +351,16 @@ void GameApplication::ShowSystemCursor() {
 void GameApplication::MainLoop() {
     while (!QuitRequested()) {
         if (IsDisplayActive()) {
+            m_displayLeft = false;
             ActiveLoop();
         }
-        if (!QuitRequested() && IsDisplayActive()) {
+        // The display may have been given up and taken back within the
+        // loop's last pass (a game client that is done at once): that is no
+        // window going away, and the display opens again below.
+        if (!QuitRequested() && IsDisplayActive() && !m_displayLeft) {
             m_state |= kQuitRequested; // the window went away on its own
         }
-        if (!QuitRequested() && !IsDisplayActive()) {
+        if (!QuitRequested() && (!IsDisplayActive() || m_displayLeft)) {
             LeaveDisplay();
             WaitWhileInactive();
         }
@@ -928,6 +932,7 @@ void GameApplication::SetDisplayActive(bool active) {
     m_state &= ~kDisplayActive;
     ReleaseDeviceImages();
     m_windowGone = true;
+    m_displayLeft = true;
 }
 
 void GameApplication::PushModal(Gadget* gadget) {

@@ -246,6 +246,7 @@ protected:
     uint32_t m_lastTimerTick = 0;
     bool m_showFrameRate = false;
     bool m_inFrame = false;
+    bool m_displayLeft = false; // SetDisplayActive(false) since the active loop began
     bool m_relayoutPending = false;
     bool m_escapeQuits = false;
     DriverFamily m_driverFamily = DriverFamily::Windowed;

@@ -127,8 +127,8 @@ protected:
         std::string serverOutput;
         int serverCode = -1;
     };
-    std::string HostileLines() const;
-    void ExpectToLiveThrough(const std::string& script, bool withKey);
+    std::string HostileLines(uint32_t seed = 20240611) const;
+    void ExpectToLiveThrough(const std::string& script, bool withKey, const std::string& config = {});
 
     Run Play(const std::string& script, bool waitForEnd = true, const std::string& config = {},
              bool withKey = true) {
@@ -216,7 +216,7 @@ protected:
 
 // Every file-naming message with every hostile name, then thousands of random
 // lines, then a ping the hub must answer.
-std::string HostileServerTest::HostileLines() const {
+std::string HostileServerTest::HostileLines(uint32_t seed) const {
     std::string script;
     int key = 0;
     for (const std::string& name : HostileNames()) {
@@ -275,7 +275,7 @@ std::string HostileServerTest::HostileLines() const {
     const char* seedText = std::getenv("VT2_HOSTILE_SEED");
     const char* linesText = std::getenv("VT2_HOSTILE_LINES");
     std::mt19937 random(seedText != nullptr ? static_cast<uint32_t>(std::strtoul(seedText, nullptr, 10))
-                                            : 20240611u);
+                                            : seed);
     const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
     const auto bytes = [&](size_t n) {
         std::string text;
@@ -492,15 +492,17 @@ std::string HostileServerTest::HostileLines() const {
     return script;
 }
 
-void HostileServerTest::ExpectToLiveThrough(const std::string& script, bool withKey) {
+void HostileServerTest::ExpectToLiveThrough(const std::string& script, bool withKey,
+                                            const std::string& config) {
     const size_t sent = test::CountOf(script, "\nsend ");
-    const Run run = Play(script, true, {}, withKey);
+    const Run run = Play(script, true, config, withKey);
     EXPECT_EQ(run.serverCode, 0) << "the hub did not answer the ping after the lines: " << run.serverOutput
                                  << "\n"
                                  << run.trace.substr(run.trace.size() > 4000 ? run.trace.size() - 4000 : 0);
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(test::CountOf(run.trace, "ServerSentLine: "), sent) << "every line reached the hub";
-    EXPECT_NE(run.trace.find("Exit dialog: Server has disconnected"), std::string::npos);
+    EXPECT_TRUE(run.trace.find("Exit dialog: Server has disconnected") != std::string::npos ||
+                run.output.find("Disconnect: Server has disconnected") != std::string::npos);
     for (const char* report : {"Sanitizer", "runtime error:"}) {
         EXPECT_EQ(run.output.find(report), std::string::npos) << run.output;
     }
@@ -591,6 +593,16 @@ TEST_F(HostileServerTest, OnlyHttpAndHttpsPagesAreOpened) {
         EXPECT_EQ(Opened(), expected);
     }
     ExpectNothingWrittenOutside();
+}
+
+// The same while the game client runs: the main screen is gone then. These
+// lines (seed 3) once ended the hub without a word: one of them handed the
+// display back in the frame that gave it up, and the loop took that for a
+// closed window.
+TEST_F(HostileServerTest, HostileLinesDuringAGameLeaveTheHubAliveToo) {
+    ExpectToLiveThrough(std::string(kSignIn) + "send U\tA\t1\nsend G\tL\t127.0.0.1\t21130\tbattle\t1\n" +
+                            HostileLines(3),
+                        true, "game=" + test::BinDir() + "/vt2mp\npath=" + m_game.string() + "\n");
 }
 
 // The server starts a game while one is running (a repeated line, or a
