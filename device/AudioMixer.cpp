@@ -97,25 +97,25 @@ std::shared_ptr<const AudioPcm> DecodeWav(const void* data, size_t size) {
     if (rw == nullptr) {
         return nullptr;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     WavBuffer wav;
     Uint32 length = 0;
-    if (SDL_LoadWAV_RW(rw, 1, &spec, &wav.data, &length) == nullptr) {
+    if (SDL_LoadWAV_RW(rw, 1, &wavFormat, &wav.data, &length) == nullptr) {
         return nullptr;
     }
-    const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    if (frameBytes <= 0 || spec.freq <= 0 || length < static_cast<Uint32>(frameBytes)) {
+    const int frameBytes = SDL_AUDIO_BITSIZE(wavFormat.format) / 8 * wavFormat.channels;
+    if (frameBytes <= 0 || wavFormat.freq <= 0 || length < static_cast<Uint32>(frameBytes)) {
         return nullptr;
     }
     const uint64_t inputFrames = length / static_cast<Uint32>(frameBytes);
-    if (ConvertedFrames(inputFrames, spec.freq) * kAudioChannels * sizeof(int16_t) > kAudioMaxPcmBytes) {
+    if (ConvertedFrames(inputFrames, wavFormat.freq) * kAudioChannels * sizeof(int16_t) > kAudioMaxPcmBytes) {
         return nullptr;
     }
     // SDL_AudioCVT rather than SDL_AudioStream: the stream of SDL 2.26 drops
     // the last block of input on flush, which would cut the end off every sound.
     SDL_AudioCVT cvt{};
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kAudioChannels,
-                          kAudioRate) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS,
+                          kAudioChannels, kAudioRate) < 0) {
         return nullptr;
     }
     // Only whole frames go in; a cut-off last frame of a damaged file is dropped.

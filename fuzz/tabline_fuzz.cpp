@@ -1,10 +1,10 @@
-// Line styles and lines as a server could send them: item specifications of
+// Line styles and lines as a server could send them: item descriptors of
 // any shape, then lines built from them with any fields into any width, their
 // text export, a rebuild in place with fewer fields, and the chat's own lines.
 //
-// Input: byte 0 the number of specifications (low five bits); bytes 1 and 2
+// Input: byte 0 the number of descriptors (low five bits); bytes 1 and 2
 // the line's width (signed, little-endian); the rest split at line feeds into
-// the specifications and then the fields.
+// the descriptors and then the fields.
 
 #include "framework/Gadget.h"
 #include "framework/Resource.h"
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) {
         return 0;
     }
-    const size_t specCount = data[0] & 31u;
+    const size_t descriptorCount = data[0] & 31u;
     const int width = static_cast<int16_t>(data[1] | data[2] << 8);
     const std::string_view text(reinterpret_cast<const char*>(data + 3), size - 3);
     std::vector<std::string_view> parts;
@@ -38,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         parts.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    const size_t split = std::min(specCount, parts.size());
-    const std::span<const std::string_view> specs(parts.data(), split);
+    const size_t split = std::min(descriptorCount, parts.size());
+    const std::span<const std::string_view> descriptors(parts.data(), split);
     const std::span<const std::string_view> fields(parts.data() + split, parts.size() - split);
 
-    auto style = std::make_shared<const vt2::TabDataStyle>(vt2::TabDataStyle::Parse(specs));
+    auto style = std::make_shared<const vt2::TabDataStyle>(vt2::TabDataStyle::Parse(descriptors));
     for (const vt2::TabDataItem& item : style->Items()) {
         (void)vt2::TabItemWidth(item.width, width, static_cast<int>(item.colour));
     }

@@ -685,8 +685,8 @@ void HubApplication::RequestClanInfo(std::string_view name) {
     }
 }
 
-void HubApplication::DefineTabStyle(std::string_view name, std::span<const std::string_view> specs) {
-    m_tabStyles[std::string(name)] = std::make_shared<const TabDataStyle>(TabDataStyle::Parse(specs));
+void HubApplication::DefineTabStyle(std::string_view name, std::span<const std::string_view> descriptors) {
+    m_tabStyles[std::string(name)] = std::make_shared<const TabDataStyle>(TabDataStyle::Parse(descriptors));
 }
 
 SharedTabStyle HubApplication::FindTabStyle(std::string_view name) const {

@@ -114,10 +114,10 @@ public:
     void SetIoFlag(bool on) { m_ioFlag = on; }
     bool IoFlag() const { return m_ioFlag; }
 
-    // Line styles the server defined, by name: each specification parsed into
+    // Line styles the server defined, by name: each descriptor parsed into
     // an item; a new definition of a name replaces the style (lines built
     // from the old one keep it). Null for a name never defined.
-    void DefineTabStyle(std::string_view name, std::span<const std::string_view> specs);
+    void DefineTabStyle(std::string_view name, std::span<const std::string_view> descriptors);
     SharedTabStyle FindTabStyle(std::string_view name) const;
 
     // The game client.

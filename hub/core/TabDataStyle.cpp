@@ -92,12 +92,12 @@ size_t ReadWidth(std::string_view text, int32_t* value) {
 
 } // namespace
 
-bool ParseTabDataItem(std::string_view spec, TabDataItem* item) {
-    size_t at = ReadWidth(spec, &item->width);
+bool ParseTabDataItem(std::string_view descriptor, TabDataItem* item) {
+    size_t at = ReadWidth(descriptor, &item->width);
     if (at == 0) {
         item->width = kRestOfLine;
     }
-    auto next = [&]() { return at < spec.size() ? spec[at] : '\0'; };
+    auto next = [&]() { return at < descriptor.size() ? descriptor[at] : '\0'; };
     if (const int alignment = IndexOf(kAlignLetters, next()); alignment >= 0) {
         item->alignment = alignment;
         ++at;
@@ -108,7 +108,7 @@ bool ParseTabDataItem(std::string_view spec, TabDataItem* item) {
     }
     item->kind = kind;
     ++at;
-    if (at == spec.size()) {
+    if (at == descriptor.size()) {
         item->colour = 0;
         item->size = 3;
         return true;
@@ -119,7 +119,7 @@ bool ParseTabDataItem(std::string_view spec, TabDataItem* item) {
     }
     item->colour = colour;
     ++at;
-    if (at == spec.size()) {
+    if (at == descriptor.size()) {
         item->size = 3;
         return true;
     }
@@ -132,7 +132,7 @@ bool ParseTabDataItem(std::string_view spec, TabDataItem* item) {
         return false;
     }
     ++at;
-    return at == spec.size();
+    return at == descriptor.size();
 }
 
 int TabItemFieldCount(int32_t kind) {
@@ -145,12 +145,12 @@ TabDataStyle::TabDataStyle(std::vector<TabDataItem> items) : m_items(std::move(i
     }
 }
 
-TabDataStyle TabDataStyle::Parse(std::span<const std::string_view> specs) {
+TabDataStyle TabDataStyle::Parse(std::span<const std::string_view> descriptors) {
     std::vector<TabDataItem> items;
-    items.reserve(specs.size());
-    for (std::string_view spec : specs) {
+    items.reserve(descriptors.size());
+    for (std::string_view descriptor : descriptors) {
         TabDataItem item;
-        if (!ParseTabDataItem(spec, &item)) {
+        if (!ParseTabDataItem(descriptor, &item)) {
             Trace("Error in format string\n");
         }
         items.push_back(item);

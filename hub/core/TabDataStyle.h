@@ -1,7 +1,7 @@
 #pragma once
 
 // Line styles the server defines ("FS") and lays its lines out with: a style
-// is a list of items, each written as a short specification such as "-2cPY2"
+// is a list of items, each written as a short descriptor such as "-2cPY2"
 //
 //   [width] [alignment] kind [colour [size]]
 //
@@ -12,7 +12,7 @@
 //   colour     W R G B Y P C w r g b y p c  (codes 0..13; none: white)
 //   size       1 2 3 4 5 @  (sizes 1..6; none: 3)
 //
-// A specification that does not parse keeps what was read up to the fault
+// A descriptor that does not parse keeps what was read up to the fault
 // (the rest stays at the defaults); the style takes the item all the same.
 //
 // Also here: how wide an item is on a line, the colours and fonts the codes
@@ -59,10 +59,10 @@ struct TabDataItem {
     friend bool operator==(const TabDataItem&, const TabDataItem&) = default;
 };
 
-// Parses one specification into item (whose fields start at the defaults
+// Parses one descriptor into item (whose fields start at the defaults
 // above). False when it is invalid; item then holds what was read before the
 // fault.
-bool ParseTabDataItem(std::string_view spec, TabDataItem* item);
+bool ParseTabDataItem(std::string_view descriptor, TabDataItem* item);
 
 // Fields an item of this kind takes (0 for a kind outside the table).
 int TabItemFieldCount(int32_t kind);
@@ -72,11 +72,11 @@ public:
     TabDataStyle() = default;
     explicit TabDataStyle(std::vector<TabDataItem> items);
 
-    // Every specification becomes an item, also after an invalid one (which
+    // Every descriptor becomes an item, also after an invalid one (which
     // is kept as far as it parsed, with a diagnostic trace and nothing more).
-    static TabDataStyle Parse(std::span<const std::string_view> specs);
-    static TabDataStyle Parse(std::initializer_list<std::string_view> specs) {
-        return Parse(std::span<const std::string_view>(specs.begin(), specs.size()));
+    static TabDataStyle Parse(std::span<const std::string_view> descriptors);
+    static TabDataStyle Parse(std::initializer_list<std::string_view> descriptors) {
+        return Parse(std::span<const std::string_view>(descriptors.begin(), descriptors.size()));
     }
 
     const std::vector<TabDataItem>& Items() const { return m_items; }

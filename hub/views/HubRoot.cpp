@@ -36,13 +36,13 @@ namespace vt2 {
 namespace {
 
 // The side buttons: name (also the label), place and pictures.
-struct SideButtonSpec {
+struct SideButtonLayout {
     const char* name;
     int x, y, width, height;
     const char* up;
     const char* down;
 };
-constexpr SideButtonSpec kSideButtonSpecs[VT2HRoot::kSideButtons] = {
+constexpr SideButtonLayout kSideButtonLayouts[VT2HRoot::kSideButtons] = {
     {"Arena", 711, 32, 69, 30, "but1up.jpg", "but1dn.jpg"},
     {"Clans", 711, 64, 69, 30, "but2up.jpg", "but2dn.jpg"},
     {"Help", 711, 128, 69, 30, "but3up.jpg", "but3dn.jpg"},
@@ -221,7 +221,7 @@ void VT2HRoot::CreateClanManage() {
 
 void VT2HRoot::CreateSideButtons() {
     for (size_t i = 0; i < m_sideButtons.size(); ++i) {
-        const SideButtonSpec& s = kSideButtonSpecs[i];
+        const SideButtonLayout& s = kSideButtonLayouts[i];
         m_sideButtons[i] = Stack(new Button(s.name, s.name, s.up, s.down), s.x, s.y, s.width, s.height, true);
     }
 }

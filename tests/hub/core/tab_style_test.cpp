@@ -1,4 +1,4 @@
-// Line styles as the server writes them: item specifications, the width
+// Line styles as the server writes them: item descriptors, the width
 // rule, colour and size codes, time fields and picture fields.
 
 #include "hub/core/TabDataStyle.h"
@@ -15,9 +15,9 @@ namespace {
 
 using ::testing::MatchesRegex;
 
-TEST(TabStyleTest, ItemSpecifications) {
+TEST(TabStyleTest, ItemDescriptors) {
     struct Case {
-        const char* spec;
+        const char* descriptor;
         bool valid;
         TabDataItem item; // kind, alignment, width, colour, size
     };
@@ -65,8 +65,8 @@ TEST(TabStyleTest, ItemSpecifications) {
              {"B\n", false, {kTabButton, 0, kRestOfLine, 0, 3}},
          }) {
         TabDataItem item;
-        EXPECT_EQ(ParseTabDataItem(c.spec, &item), c.valid) << '"' << c.spec << '"';
-        EXPECT_EQ(item, c.item) << '"' << c.spec << '"';
+        EXPECT_EQ(ParseTabDataItem(c.descriptor, &item), c.valid) << '"' << c.descriptor << '"';
+        EXPECT_EQ(item, c.item) << '"' << c.descriptor << '"';
     }
 }
 
@@ -81,8 +81,8 @@ TEST(TabStyleTest, AStyleKeepsEveryItemAndCountsTheFieldsTheyTake) {
     ASSERT_EQ(all.Items().size(), 13u);
     EXPECT_EQ(all.FieldCount(), 22);
     EXPECT_EQ(all.Items().back(), (TabDataItem{kTabText, 0, 7, 0, 3}));
-    std::vector<std::string> specs(31, "1000lEW2");
-    std::vector<std::string_view> views(specs.begin(), specs.end());
+    std::vector<std::string> descriptors(31, "1000lEW2");
+    std::vector<std::string_view> views(descriptors.begin(), descriptors.end());
     EXPECT_EQ(TabDataStyle::Parse(views).FieldCount(), 62);
     EXPECT_EQ(TabItemFieldCount(12), 0);
     EXPECT_EQ(TabItemFieldCount(-1), 0);

@@ -59,9 +59,10 @@ std::vector<Point> TextPixels(const char* font, const std::string& text) {
 
 // Whether the picture shows the text in a line style's font and colour
 // somewhere inside the area.
-bool ShowsText(const RgbImage& picture, const Rect& area, const char* styleSpec, const std::string& text) {
+bool ShowsText(const RgbImage& picture, const Rect& area, const char* styleDescriptor,
+               const std::string& text) {
     TabDataItem item;
-    ParseTabDataItem(styleSpec, &item);
+    ParseTabDataItem(styleDescriptor, &item);
     std::string font, error;
     Colour colour;
     TabFont(item.size, &font, &error);

@@ -37,8 +37,8 @@ protected:
                    {"helv29.fnt", test::BuiltFont("helv29")}});
     }
 
-    static SharedTabStyle Style(std::vector<std::string> specs) {
-        const std::vector<std::string_view> views(specs.begin(), specs.end());
+    static SharedTabStyle Style(std::vector<std::string> descriptors) {
+        const std::vector<std::string_view> views(descriptors.begin(), descriptors.end());
         return std::make_shared<const TabDataStyle>(TabDataStyle::Parse(views));
     }
     static SharedTabStyle Items(std::vector<TabDataItem> items) {
@@ -99,7 +99,7 @@ TEST_F(TabLineTest, ItemsTakeTheWidthTheRuleGivesThem) {
     const int name = Text("helv13", "Ann");
     const int hi = Text("helv17", "hi");
     struct Case {
-        const char* spec;
+        const char* descriptor;
         Texts fields;
         int width;
     };
@@ -123,12 +123,12 @@ TEST_F(TabLineTest, ItemsTakeTheWidthTheRuleGivesThem) {
              {"0x7fffffffT", {"hi"}, kMaxTabItemWidth},
              {"-2147483648T", {"hi"}, hi + 1 + kMaxTabItemWidth},
          }) {
-        TabDataLine* line = Line(Style({c.spec}), c.fields);
+        TabDataLine* line = Line(Style({c.descriptor}), c.fields);
         const std::vector<Gadget*> children = Children(line);
-        ASSERT_EQ(children.size(), 1u) << c.spec;
-        EXPECT_EQ(children[0]->Width(), c.width) << c.spec;
-        EXPECT_EQ(children[0]->X(), 1) << c.spec;
-        EXPECT_EQ(line->Width(), std::min(c.width, 505)) << c.spec;
+        ASSERT_EQ(children.size(), 1u) << c.descriptor;
+        EXPECT_EQ(children[0]->Width(), c.width) << c.descriptor;
+        EXPECT_EQ(children[0]->X(), 1) << c.descriptor;
+        EXPECT_EQ(line->Width(), std::min(c.width, 505)) << c.descriptor;
         line->Destroy();
     }
 }
@@ -227,7 +227,7 @@ TEST_F(TabLineTest, RebuildingKeepsTheGadgetAndReplacesItsItems) {
 
 TEST_F(TabLineTest, TextExport) {
     struct Case {
-        std::vector<std::string> specs;
+        std::vector<std::string> descriptors;
         Texts fields;
         const char* text;
     };
@@ -241,7 +241,7 @@ TEST_F(TabLineTest, TextExport) {
              {{"I", "E"}, {"a.bmp", "in", "typed"}, ""},
              {{"T"}, {"a\tb"}, "a\tb \n"},
          }) {
-        TabDataLine* line = Line(Style(c.specs), c.fields);
+        TabDataLine* line = Line(Style(c.descriptors), c.fields);
         std::string text = "before ";
         EXPECT_EQ(line->ExportText(&text), *c.text != '\0') << c.text;
         EXPECT_EQ(text, std::string("before ") + c.text);
